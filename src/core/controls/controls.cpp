@@ -1,0 +1,151 @@
+#include "controls/controls.h"
+
+namespace lanthorn {
+
+namespace {
+
+template <typename T>
+bool Assign(T& field, const T& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
+}  // namespace
+
+void Control::setEnabled(bool enabled) {
+  if (Assign(enabled_, enabled)) changed.emit();
+}
+
+void Control::setVisible(bool visible) {
+  if (Assign(visible_, visible)) changed.emit();
+}
+
+void Control::setGeometry(const Geometry& geometry) {
+  geometry_ = geometry;
+  changed.emit();
+}
+
+void Label::setCaption(const std::string& caption) {
+  if (Assign(caption_, caption)) changed.emit();
+}
+
+void Button::setCaption(const std::string& caption) {
+  if (Assign(caption_, caption)) changed.emit();
+}
+
+void Button::click() {
+  if (enabled()) clicked.emit();
+}
+
+void TextBox::setText(const std::string& text) {
+  if (!Assign(text_, text)) return;
+  changed.emit();
+  textChanged.emit();
+}
+
+void TextBox::setReadOnly(bool read_only) {
+  if (Assign(read_only_, read_only)) changed.emit();
+}
+
+void CheckBox::setCaption(const std::string& caption) {
+  if (Assign(caption_, caption)) changed.emit();
+}
+
+void CheckBox::setValue(int value) {
+  if (!Assign(value_, value)) return;
+  changed.emit();
+  clicked.emit();
+}
+
+void OptionGroup::select(int index) {
+  if (index < -1 || index >= static_cast<int>(captions_.size())) {
+    throw ControlError(name() + ": no option " + std::to_string(index));
+  }
+  if (!Assign(selected_, index)) return;
+  changed.emit();
+  if (index >= 0) clicked.emit(index);
+}
+
+void ComboBox::setListIndex(int index) {
+  if (index < -1 || index >= static_cast<int>(entries_.size())) {
+    throw ControlError(name() + ": no entry " + std::to_string(index));
+  }
+  if (!Assign(list_index_, index)) return;
+  changed.emit();
+  clicked.emit();
+}
+
+void ComboBox::clear() {
+  entries_.clear();
+  list_index_ = -1;
+  changed.emit();
+}
+
+void ComboBox::addItem(const std::string& text, long data) {
+  entries_.push_back({text, data});
+  changed.emit();
+}
+
+void ComboBox::selectText(const std::string& text) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].text == text) {
+      setListIndex(static_cast<int>(i));
+      return;
+    }
+  }
+  throw ControlError(name() + ": no entry \"" + text + "\"");
+}
+
+long ComboBox::selectedData() const {
+  if (list_index_ < 0) throw ControlError(name() + ": no entry selected");
+  return entries_[static_cast<std::size_t>(list_index_)].data;
+}
+
+std::string ComboBox::selectedText() const {
+  return list_index_ < 0 ? std::string() : entries_[static_cast<std::size_t>(list_index_)].text;
+}
+
+void ListView::addColumn(const std::string& heading) {
+  columns_.push_back(heading);
+  changed.emit();
+}
+
+void ListView::addRow(int position, const std::string& key, const std::string& text) {
+  if (position < 1 || position > static_cast<int>(rows_.size()) + 1) {
+    throw ControlError(name() + ": no row position " + std::to_string(position));
+  }
+  rows_.insert(rows_.begin() + (position - 1), ListRow{key, text});
+  changed.emit();
+}
+
+void ListView::clear() {
+  rows_.clear();
+  selected_row_ = -1;
+  changed.emit();
+}
+
+void ListView::setSelectedRow(int index) {
+  if (index < -1 || index >= static_cast<int>(rows_.size())) {
+    throw ControlError(name() + ": no row " + std::to_string(index));
+  }
+  if (Assign(selected_row_, index)) changed.emit();
+}
+
+void ProgressBar::setMinimum(double minimum) {
+  if (Assign(minimum_, minimum)) changed.emit();
+}
+
+void ProgressBar::setMaximum(double maximum) {
+  if (Assign(maximum_, maximum)) changed.emit();
+}
+
+void ProgressBar::setValue(double value) {
+  if (Assign(value_, value)) changed.emit();
+}
+
+void WindowState::setCaption(const std::string& caption) {
+  if (Assign(caption_, caption)) changed.emit();
+}
+
+}  // namespace lanthorn

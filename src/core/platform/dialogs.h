@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lanthorn {
+
+enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageIcon { None, Information, Warning, Critical, Question };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+struct MessageBoxRequest {
+  std::string text;
+  std::string title;
+  MessageButtons buttons = MessageButtons::Ok;
+  MessageIcon icon = MessageIcon::None;
+  // Bring the box to the front even when the program is not the active one.
+  bool foreground = false;
+};
+
+struct FileOpenRequest {
+  std::string title;
+  // Pairs of description and pattern, as "Binary files (*.bin)".
+  std::string filter;
+  std::string initialFileName;
+};
+
+// Modal dialogs. Each call returns when the user has closed the dialog.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual MessageAnswer messageBox(const MessageBoxRequest& request) = 0;
+  // The chosen path, or nothing when the user cancelled.
+  virtual std::optional<std::string> openFile(const FileOpenRequest& request) = 0;
+};
+
+}  // namespace lanthorn
