@@ -26,6 +26,14 @@ void Control::setGeometry(const Geometry& geometry) {
   changed.emit();
 }
 
+void Control::setForeColor(std::optional<Rgb> color) {
+  if (Assign(fore_color_, color)) changed.emit();
+}
+
+void Control::setBackColor(std::optional<Rgb> color) {
+  if (Assign(back_color_, color)) changed.emit();
+}
+
 void Label::setCaption(const std::string& caption) {
   if (Assign(caption_, caption)) changed.emit();
 }

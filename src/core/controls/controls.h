@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +25,9 @@ struct Geometry {
   int height = -1;
 };
 
+// A pure colour as 0xRRGGBB.
+using Rgb = std::uint32_t;
+
 // What the logic reads and writes of any control. `changed` tells the view to refresh.
 class Control {
  public:
@@ -39,6 +44,11 @@ class Control {
   void setVisible(bool visible);
   const Geometry& geometry() const { return geometry_; }
   void setGeometry(const Geometry& geometry);
+  // Unset colours are the view's defaults.
+  std::optional<Rgb> foreColor() const { return fore_color_; }
+  void setForeColor(std::optional<Rgb> color);
+  std::optional<Rgb> backColor() const { return back_color_; }
+  void setBackColor(std::optional<Rgb> color);
 
   // Asks the view to put the keyboard focus here.
   void setFocus() { focusRequested.emit(); }
@@ -51,6 +61,8 @@ class Control {
   bool enabled_ = true;
   bool visible_ = true;
   Geometry geometry_;
+  std::optional<Rgb> fore_color_;
+  std::optional<Rgb> back_color_;
 };
 
 class Label : public Control {

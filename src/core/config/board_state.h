@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "config/board_config.h"
+
+namespace lanthorn {
+
+// Values of OperationState.
+namespace operation_state {
+inline constexpr std::int32_t kIdle = 0;
+inline constexpr std::int32_t kSearching = 1;
+inline constexpr std::int32_t kSaving = 2;
+inline constexpr std::int32_t kSaved = 3;
+inline constexpr std::int32_t kUploading = 4;
+inline constexpr std::int32_t kUploadDone = 5;
+}  // namespace operation_state
+
+// Truth values kept by the windows.
+inline constexpr std::int16_t kFalse = 0;
+inline constexpr std::int16_t kTrue = -1;
+
+// The main window's globals of module configuration: what the search, the editor, the save
+// and the status window share.
+struct BoardState {
+  std::int32_t OperationState = operation_state::kIdle;
+  // MAC key text -> stored record; keys are unique.
+  std::map<std::string, StoredRecord> BoardTable;
+  BoardConfig SelectedBoard;
+  std::string SelectedBoardKey;
+  std::int16_t BoardSelected = kFalse;
+  // 1-based list position of the next board; 0 until the first search.
+  std::int16_t NextBoardIndex = 0;
+};
+
+}  // namespace lanthorn

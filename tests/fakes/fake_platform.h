@@ -1,0 +1,78 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "fake_event_loop.h"
+#include "fake_socket.h"
+#include "platform/platform.h"
+
+namespace lanthorn::testing {
+
+class FakeSettingsStore : public SettingsStore {
+ public:
+  std::string getSetting(const std::string& application, const std::string& section,
+                         const std::string& key) override {
+    auto it = values_.find({application, section, key});
+    return it == values_.end() ? std::string() : it->second;
+  }
+  void saveSetting(const std::string& application, const std::string& section,
+                   const std::string& key, const std::string& value) override {
+    values_[{application, section, key}] = value;
+    ++saves;
+  }
+  int saves = 0;
+
+ private:
+  std::map<std::tuple<std::string, std::string, std::string>, std::string> values_;
+};
+
+// Records every message box and answers from a script (OK when the script is empty).
+// `onMessage` runs while the box is "open", as the user would act before closing it.
+class FakeDialogs : public Dialogs {
+ public:
+  MessageAnswer messageBox(const MessageBoxRequest& request) override {
+    messages.push_back(request);
+    if (onMessage) onMessage(request);
+    if (answers.empty()) return MessageAnswer::Ok;
+    MessageAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::optional<std::string> openFile(const FileOpenRequest& request) override {
+    fileRequests.push_back(request);
+    return chosenFile;
+  }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> result;
+    for (const auto& message : messages) result.push_back(message.text);
+    return result;
+  }
+
+  std::vector<MessageBoxRequest> messages;
+  std::deque<MessageAnswer> answers;
+  std::function<void(const MessageBoxRequest&)> onMessage;
+  std::vector<FileOpenRequest> fileRequests;
+  std::optional<std::string> chosenFile;
+};
+
+class FakeMousePointer : public MousePointer {
+ public:
+  void setShape(PointerShape shape) override { this->shape = shape; }
+  PointerShape shape = PointerShape::Default;
+};
+
+// All fakes together, ready to hand to the logic as its Platform.
+struct FakePlatform {
+  FakeEventLoop loop;
+  FakeSocketFactory sockets;
+  FakeSettingsStore settings;
+  FakeDialogs dialogs;
+  FakeMousePointer mousePointer;
+  Platform platform{loop, sockets, settings, dialogs, mousePointer};
+};
+
+}  // namespace lanthorn::testing

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/socket.h"
+
+namespace lanthorn::testing {
+
+struct SentData {
+  std::string remoteHost;
+  int remotePort = 0;
+  Bytes data;
+};
+
+// A scripted socket: records what the program sends and lets a test deliver arrivals,
+// state changes and failures.
+class FakeSocket : public Socket {
+ public:
+  FakeSocket(SocketProtocol protocol, std::string name)
+      : protocol_(protocol), name_(std::move(name)) {}
+
+  const std::string& name() const { return name_; }
+
+  void setHandlers(SocketHandlers handlers) override { handlers_ = std::move(handlers); }
+  SocketProtocol protocol() const override { return protocol_; }
+  void setProtocol(SocketProtocol protocol) override { protocol_ = protocol; }
+  int localPort() const override { return local_port_; }
+  void setLocalPort(int port) override { local_port_ = port; }
+  std::string remoteHost() const override { return remote_host_; }
+  void setRemoteHost(const std::string& host) override { remote_host_ = host; }
+  int remotePort() const override { return remote_port_; }
+  void setRemotePort(int port) override { remote_port_ = port; }
+  std::string remoteHostIP() const override { return remote_host_ip_; }
+  int state() const override { return state_; }
+  long bytesReceived() const override;
+
+  void bind() override;
+  void connect() override;
+  void listen() override;
+  void accept(long request_id) override;
+  void sendData(const Bytes& data) override;
+  Bytes getData(long max_bytes) override;
+  void close() override;
+
+  // --- Script ---
+  // The next call of that name throws SocketError with this number.
+  void failNext(const std::string& call, int number = socket_error::kOther);
+  // A UDP datagram from `sender`: raises DataArrival with its size; what the handler does
+  // not read is lost, as on a real socket.
+  void deliverDatagram(const Bytes& datagram, const std::string& sender = "10.77.0.2");
+  // TCP bytes waiting on the connection; raises DataArrival with the total waiting.
+  void deliverStream(const Bytes& bytes);
+  void completeConnect();
+  void raiseError(int number = socket_error::kConnectionRefused,
+                  const std::string& description = "Connection refused");
+  void peerClose();
+  void requestConnection(long request_id);
+
+  const std::vector<SentData>& sent() const { return sent_; }
+  int closeCalls() const { return close_calls_; }
+  int connectCalls() const { return connect_calls_; }
+  std::optional<long> acceptedRequest() const { return accepted_request_; }
+
+ private:
+  void maybeFail(const std::string& call);
+
+  SocketProtocol protocol_;
+  std::string name_;
+  SocketHandlers handlers_;
+  int local_port_ = 0;
+  std::string remote_host_;
+  int remote_port_ = 0;
+  std::string remote_host_ip_;
+  int state_ = socket_state::kClosed;
+  std::optional<Bytes> datagram_;  // the UDP datagram being delivered
+  Bytes stream_;                   // TCP bytes waiting
+  std::map<std::string, int> failures_;
+  std::vector<SentData> sent_;
+  int close_calls_ = 0;
+  int connect_calls_ = 0;
+  std::optional<long> accepted_request_;
+};
+
+// Makes FakeSockets and keeps them reachable by name for the test.
+class FakeSocketFactory : public SocketFactory {
+ public:
+  std::unique_ptr<Socket> createSocket(SocketProtocol protocol, const std::string& name) override;
+  // The socket created last under that name; throws std::out_of_range when none was.
+  FakeSocket& socket(const std::string& name) const;
+  bool has(const std::string& name) const { return sockets_.count(name) != 0; }
+  // The next bind or listen of a socket of that name fails as a port held elsewhere.
+  void holdPort(const std::string& name) { held_.push_back(name); }
+
+ private:
+  std::map<std::string, FakeSocket*> sockets_;
+  std::vector<std::string> held_;
+};
+
+}  // namespace lanthorn::testing
