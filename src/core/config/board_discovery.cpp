@@ -1,1 +1,84 @@
-// Filled in by its own change.
+#include "config/board_discovery.h"
+
+#include <exception>
+
+#include "app/show_info.h"
+#include "config/config_transport.h"
+
+namespace lanthorn {
+
+BoardDiscovery::BoardDiscovery(SettingsFields& fields, BoardState& state,
+                               ConfigTransport& transport, EventLoop& loop, Dialogs& dialogs,
+                               std::function<void(int)> delay,
+                               std::function<void(const std::string&)> showBoard)
+    : fields_(fields),
+      state_(state),
+      transport_(transport),
+      loop_(loop),
+      dialogs_(dialogs),
+      delay_(std::move(delay)),
+      show_board_(std::move(showBoard)) {
+  fields_.Command1.clicked.connect([this] {
+    fields_.Label25.setVisible(false);
+    SearchBoards();
+  });
+}
+
+void BoardDiscovery::SearchBoards() {
+  BoardRemove();
+  loop_.processEvents();
+  state_.OperationState = operation_state::kSearching;
+  Bytes find = BuildFindMessage();
+  try {
+    if (fields_.chkDirect.value() == 1) {
+      transport_.OpenDirect();
+    } else {
+      transport_.Broadcast(find);
+      find.clear();
+      loop_.processEvents();
+    }
+  } catch (const SocketError&) {
+    // No answer can come; say so instead of waiting for nothing.
+    ShowPlainMessage(dialogs_, kSearchNotSent);
+    return;
+  }
+  const int mode = fields_.optClientMode.selected();
+  fields_.Label25.setVisible(mode == 1 || mode == 2);
+  delay_(kSearchWait);
+  transport_.CloseDirect();
+}
+
+void BoardDiscovery::BoardRemove() {
+  state_.BoardSelected = kFalse;
+  const auto& rows = fields_.ListBoards.rows();
+  for (int i = 1; i <= state_.NextBoardIndex - 1 && i <= static_cast<int>(rows.size()); ++i) {
+    state_.BoardTable.erase(rows[static_cast<std::size_t>(i - 1)].key);
+  }
+  fields_.ListBoards.clear();
+  state_.NextBoardIndex = 1;
+}
+
+void BoardDiscovery::BoardAdd(const RecordBuffer& record) {
+  try {
+    const std::string key = MacKeyText(std::span<const std::uint8_t, 6>(record.data(), 6));
+    // A key that is present already means a second answer: the first one stays.
+    if (!state_.BoardTable.emplace(key, StoredRecordFromAnswer(record)).second) return;
+    try {
+      fields_.ListBoards.addRow(state_.NextBoardIndex, key, key);
+    } catch (const ControlError&) {
+      state_.BoardTable.erase(key);  // the list and the table hold the same boards
+      return;
+    }
+    if (state_.NextBoardIndex == 1) ListBoards_FirstRowSelect();
+    ++state_.NextBoardIndex;
+  } catch (const std::exception&) {
+    // A board that cannot be added is left out without a word.
+  }
+}
+
+void BoardDiscovery::ListBoards_FirstRowSelect() {
+  show_board_(fields_.ListBoards.rows().at(0).key);
+  fields_.ListBoards.setSelectedRow(0);
+}
+
+}  // namespace lanthorn

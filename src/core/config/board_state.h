@@ -33,6 +33,8 @@ struct BoardState {
   std::int16_t BoardSelected = kFalse;
   // 1-based list position of the next board; 0 until the first search.
   std::int16_t NextBoardIndex = 0;
+  // Address of the module that receives a firmware upload.
+  std::string UploadHost;
 };
 
 }  // namespace lanthorn

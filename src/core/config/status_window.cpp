@@ -1,1 +1,163 @@
-// Filled in by its own change.
+#include "config/status_window.h"
+
+#include <cmath>
+
+namespace lanthorn {
+
+namespace {
+
+constexpr double kProgressSteps = 10;
+
+}  // namespace
+
+frmState::frmState(Platform& platform, BoardState& state)
+    : state_(state),
+      timer1_(platform.eventLoop.createTimer()),
+      timer2_(platform.eventLoop.createTimer()),
+      timer3_(platform.eventLoop.createTimer()),
+      winsock_up_(platform.sockets.createSocket(SocketProtocol::Tcp, "winsockUP")) {
+  window.setCaption(kStatusWindowCaption);
+  lblTxt.setCaption(kWaiting);
+  ProgressFile.setMaximum(100);
+  cmdOK.setCaption("Close");
+
+  timer1_->setTickHandler([this] { Timer1Tick(); });
+  timer2_->setTickHandler([this] { Timer2Tick(); });
+  timer3_->setTickHandler([this] { UploadOver(); });
+  timer3_->setInterval(kUploadEndInterval);
+  winsock_up_->setHandlers({.connect = [this] {
+                              if (transfer) transfer();
+                            },
+                            .close = [this] { UploadOver(); },
+                            .error = [this](int, const std::string&) { OnUploadError(); }});
+  cmdOK.clicked.connect([this] { OnCloseClicked(); });
+
+  // Load event.
+  cmdOK.setVisible(false);
+  frameProgress.setVisible(true);
+  ResetProgress();
+  timer1_->setInterval(0);
+  timer2_->setInterval(0);
+  timer1_->setEnabled(false);
+  timer2_->setEnabled(false);
+  timer3_->setEnabled(false);
+  sockerr_en = false;
+}
+
+frmState::~frmState() {
+  // The connection ends with the window.
+  winsock_up_->close();
+}
+
+void frmState::ResetProgress() {
+  ten = 0;
+  ProgressFile.setMaximum(kProgressSteps);
+  ProgressFile.setMinimum(0);
+  ProgressFile.setValue(0);
+}
+
+void frmState::ShowMsg() {
+  int result_interval = 0;
+  switch (state_.OperationState) {
+    case operation_state::kSearching:
+      lblTxt.setCaption(kProcessingSearch);
+      result_interval = 1000;
+      break;
+    case operation_state::kSaving:
+      lblTxt.setCaption(kProcessing);
+      result_interval = 1000;
+      break;
+    case operation_state::kUploading:
+      lblTxt.setCaption(kProcessing);
+      result_interval = 0;
+      sockerr_en = true;
+      winsock_up_->setRemoteHost(state_.UploadHost);
+      winsock_up_->setRemotePort(kFirmwarePort);
+      try {
+        winsock_up_->connect();
+      } catch (const SocketError&) {
+        // A connect that cannot even start is a refused connection.
+        OnUploadError();
+        return;
+      }
+      break;
+    case operation_state::kUploadDone:
+      lblTxt.setCaption(kWaiting);
+      result_interval = 100;
+      break;
+    default:  // Idle, Saved and anything else: the result is known now.
+      CloseWindow();
+      return;
+  }
+  cmdOK.setVisible(false);
+  frameProgress.setVisible(true);
+  ResetProgress();
+  timer1_->setInterval(result_interval);
+  timer2_->setInterval(static_cast<int>(std::lround(result_interval / kProgressSteps)));
+  timer1_->setEnabled(true);
+  timer2_->setEnabled(true);
+}
+
+void frmState::CloseWindow() {
+  timer1_->setEnabled(false);
+  timer2_->setEnabled(false);
+  switch (state_.OperationState) {
+    case operation_state::kIdle:
+      lblTxt.setCaption(kInvalidState);
+      break;
+    case operation_state::kSearching:
+      lblTxt.setCaption(state_.NextBoardIndex <= 1 ? kNoSearchResult : kSearchComplete);
+      break;
+    case operation_state::kSaving:
+      lblTxt.setCaption(kSaveFailed);
+      break;
+    case operation_state::kSaved:
+      lblTxt.setCaption(kSavedSuccessfully);
+      break;
+    case operation_state::kUploading:
+      lblTxt.setCaption(kFailToUpload);
+      break;
+    case operation_state::kUploadDone:
+      lblTxt.setCaption(kCompleteUploading);
+      break;
+    default:
+      break;
+  }
+  cmdOK.setVisible(true);
+  frameProgress.setVisible(false);
+}
+
+void frmState::Timer1Tick() {
+  timer1_->setEnabled(false);
+  timer2_->setEnabled(false);
+  CloseWindow();
+}
+
+void frmState::Timer2Tick() {
+  if (ten >= ProgressFile.maximum()) {
+    ten = static_cast<std::int16_t>(std::lround(ProgressFile.maximum()));
+  } else {
+    ++ten;
+  }
+  ProgressFile.setValue(ten);
+}
+
+void frmState::UploadOver() {
+  timer3_->setEnabled(false);
+  winsock_up_->close();
+  state_.OperationState = operation_state::kUploadDone;
+  ShowMsg();
+}
+
+void frmState::OnUploadError() {
+  if (!sockerr_en) return;
+  winsock_up_->close();
+  CloseWindow();
+}
+
+void frmState::OnCloseClicked() {
+  state_.OperationState = operation_state::kIdle;
+  if (unload) unload();
+}
+
+}  // namespace lanthorn

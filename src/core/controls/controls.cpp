@@ -152,6 +152,14 @@ void ProgressBar::setValue(double value) {
   if (Assign(value_, value)) changed.emit();
 }
 
+void TabStrip::clickTab(int index) {
+  if (index < 1 || index > static_cast<int>(tabs_.size())) {
+    throw ControlError(name() + ": no tab " + std::to_string(index));
+  }
+  if (Assign(selected_index_, index)) changed.emit();
+  clicked.emit();
+}
+
 void WindowState::setCaption(const std::string& caption) {
   if (Assign(caption_, caption)) changed.emit();
 }

@@ -17,6 +17,9 @@ class ControlError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Design sizes are in twips; 15 twips make a pixel.
+constexpr int TwipsToPixels(int twips) { return twips / 15; }
+
 // Position and size in pixels; -1 where the view has not placed the control.
 struct Geometry {
   int left = -1;
@@ -222,6 +225,30 @@ class ProgressBar : public Control {
   double minimum_ = 0;
   double maximum_ = 100;
   double value_ = 0;
+};
+
+struct TabInfo {
+  std::string caption;
+  std::string key;
+  std::string tag;
+  std::string toolTip;
+};
+
+// A tab strip; tabs are numbered from 1. A click on a tab selects it and is reported.
+class TabStrip : public Control {
+ public:
+  TabStrip(std::string name, std::vector<TabInfo> tabs)
+      : Control(std::move(name)), tabs_(std::move(tabs)) {}
+  const std::vector<TabInfo>& tabs() const { return tabs_; }
+  int selectedIndex() const { return selected_index_; }
+  // The user clicked tab `index` (1-based).
+  void clickTab(int index);
+
+  Signal<> clicked;
+
+ private:
+  std::vector<TabInfo> tabs_;
+  int selected_index_ = 1;
 };
 
 // A top-level window: caption, enabled state and outer size.

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/status_window.h"
+#include "fake_event_loop.h"
+
+namespace lanthorn::testing {
+
+// What a test saw of one status window.
+struct StatusWindowRecord {
+  std::string resultText;        // lblTxt when "Close" appeared
+  std::int64_t resultTime = -1;  // virtual time of that moment
+  std::int64_t openedAt = -1;
+  std::int32_t stateAtResult = -1;
+};
+
+// Shows status windows on the fake loop and plays the user: presses "Close" a set time after
+// it appears (never, when closeAfter is negative).
+class FakeStatusWindows {
+ public:
+  explicit FakeStatusWindows(FakeEventLoop& loop) : loop_(loop) {}
+  // The state whose value each record notes.
+  void watch(const BoardState& state) { state_ = &state; }
+
+  StatusWindowViewFactory factory() {
+    return [this](frmState& window) -> std::unique_ptr<StatusWindowView> {
+      return std::make_unique<View>(*this, window);
+    };
+  }
+
+  std::int64_t closeAfter = 0;
+  std::vector<StatusWindowRecord> shown;
+
+ private:
+  class View : public StatusWindowView {
+   public:
+    View(FakeStatusWindows& owner, frmState& window) : owner_(owner), window_(window) {}
+    void showModal() override {
+      owner_.shown.push_back({.openedAt = owner_.loop_.now()});
+      record_ = owner_.shown.size() - 1;
+      window_.cmdOK.changed.connect([this] { onButtonChanged(); });
+      onButtonChanged();
+      while (!closed_) owner_.loop_.waitForEvents();
+    }
+    void close() override { closed_ = true; }
+
+   private:
+    void onButtonChanged() {
+      if (!window_.cmdOK.visible() || seen_result_) return;
+      seen_result_ = true;
+      StatusWindowRecord& record = owner_.shown[record_];
+      record.resultText = window_.lblTxt.caption();
+      record.resultTime = owner_.loop_.now();
+      if (owner_.state_ != nullptr) record.stateAtResult = owner_.state_->OperationState;
+      if (owner_.closeAfter >= 0) {
+        owner_.loop_.scheduleAfter(owner_.closeAfter, [this] { window_.cmdOK.click(); });
+      }
+    }
+
+    FakeStatusWindows& owner_;
+    frmState& window_;
+    std::size_t record_ = 0;
+    bool closed_ = false;
+    bool seen_result_ = false;
+  };
+
+  FakeEventLoop& loop_;
+  const BoardState* state_ = nullptr;
+};
+
+}  // namespace lanthorn::testing

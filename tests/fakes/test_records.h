@@ -1,0 +1,102 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/bytes.h"
+
+namespace lanthorn::testing {
+
+// A module's record laid out byte by byte, independently of the program's codec, so tests
+// can check the codec against it.
+struct TestRecord {
+  std::array<std::uint8_t, 6> mac{0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+  std::uint8_t opMode = 1;
+  std::array<std::uint8_t, 4> localIp{10, 77, 0, 20};
+  std::array<std::uint8_t, 4> subnet{255, 255, 255, 0};
+  std::array<std::uint8_t, 4> gateway{10, 77, 0, 1};
+  std::uint16_t localPort = 10003;
+  std::array<std::uint8_t, 4> serverIp{10, 77, 0, 4};
+  std::uint16_t serverPort = 8083;
+  std::uint8_t baudCode = 0xFA;
+  std::uint8_t dataBits = 8;
+  std::uint8_t parity = 0;
+  std::uint8_t stopBits = 1;
+  std::uint8_t flow = 0;
+  std::uint8_t packingChar = 0x0D;
+  std::uint16_t packingSize = 64;
+  std::uint16_t packingTime = 100;
+  std::uint16_t idleTime = 5;
+  std::uint8_t debugOff = 1;
+  std::array<std::uint8_t, 2> version{1, 5};
+  std::uint8_t dhcp = 0;
+  std::uint8_t udpMode = 0;
+  std::uint8_t connected = 1;
+  std::uint8_t dns = 0;
+  std::array<std::uint8_t, 4> dnsServer{0, 0, 0, 0};
+  std::string domain;
+  std::uint8_t saveMarker = 0;
+  std::array<std::uint8_t, 3> trailer{0, 0, 0};
+
+  // All 86 bytes.
+  Bytes bytes() const {
+    Bytes b;
+    auto put = [&b](auto first, auto last) { b.insert(b.end(), first, last); };
+    auto put16 = [&b](std::uint16_t v) {
+      b.push_back(static_cast<std::uint8_t>(v >> 8));
+      b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    };
+    put(mac.begin(), mac.end());
+    b.push_back(opMode);
+    put(localIp.begin(), localIp.end());
+    put(subnet.begin(), subnet.end());
+    put(gateway.begin(), gateway.end());
+    put16(localPort);
+    put(serverIp.begin(), serverIp.end());
+    put16(serverPort);
+    for (std::uint8_t v : {baudCode, dataBits, parity, stopBits, flow, packingChar}) b.push_back(v);
+    put16(packingSize);
+    put16(packingTime);
+    put16(idleTime);
+    b.push_back(debugOff);
+    put(version.begin(), version.end());
+    for (std::uint8_t v : {dhcp, udpMode, connected, dns}) b.push_back(v);
+    put(dnsServer.begin(), dnsServer.end());
+    std::array<std::uint8_t, 32> name{};
+    for (std::size_t i = 0; i < domain.size() && i < name.size(); ++i) {
+      name[i] = static_cast<std::uint8_t>(domain[i]);
+    }
+    put(name.begin(), name.end());
+    b.push_back(saveMarker);
+    put(trailer.begin(), trailer.end());
+    return b;
+  }
+
+  // A module's answer: the tag and the first 82 record bytes (86 bytes in all).
+  Bytes answer(const std::string& tag = "IMIN") const {
+    Bytes b(tag.begin(), tag.end());
+    const Bytes record = bytes();
+    b.insert(b.end(), record.begin(), record.begin() + 82);
+    return b;
+  }
+
+  std::string macText() const {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string text;
+    for (std::uint8_t v : mac) {
+      if (!text.empty()) text += ':';
+      text += kHex[v >> 4];
+      text += kHex[v & 0xF];
+    }
+    return text;
+  }
+
+  static TestRecord WithMac(std::uint8_t last) {
+    TestRecord record;
+    record.mac[5] = last;
+    return record;
+  }
+};
+
+}  // namespace lanthorn::testing

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/main_window.h"
+#include "fake_platform.h"
+#include "fake_status_window.h"
+#include "test_records.h"
+
+namespace lanthorn::testing {
+
+// The whole main window on fakes, loaded.
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { load(); }
+
+  void load() {
+    app = std::make_unique<frmNMCConf>(fake.platform, statusWindows.factory());
+    statusWindows.watch(app->boards);
+    app->Load();
+  }
+
+  FakeSocket& udp() { return fake.sockets.socket("WinsockUDP"); }
+
+  // Delivers an answer from a module at the given virtual time.
+  void answerAt(std::int64_t time, const TestRecord& record, const std::string& tag = "IMIN") {
+    fake.loop.scheduleAt(time, [this, bytes = record.answer(tag)] { udp().deliverDatagram(bytes); });
+  }
+
+  std::vector<std::string> rowKeys() const {
+    std::vector<std::string> keys;
+    for (const ListRow& row : app->fields.ListBoards.rows()) keys.push_back(row.key);
+    return keys;
+  }
+
+  FakePlatform fake;
+  FakeStatusWindows statusWindows{fake.loop};
+  std::unique_ptr<frmNMCConf> app;
+};
+
+}  // namespace lanthorn::testing

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+
+namespace lanthorn::testing {
+namespace {
+
+class BoardDiscoveryTest : public AppFixture {
+ protected:
+  const TestRecord a = TestRecord::WithMac(0xA);
+  const TestRecord b = TestRecord::WithMac(0xB);
+  const TestRecord c = TestRecord::WithMac(0xC);
+};
+
+TEST_F(BoardDiscoveryTest, AnswersAreListedInArrivalOrderAndTheFirstIsShown) {
+  TestRecord first = b;
+  first.localIp = {10, 77, 0, 99};
+  answerAt(200, first);
+  answerAt(400, a);
+  answerAt(1900, c);
+
+  app->fields.Command1.click();
+
+  ASSERT_EQ(udp().sent().size(), 1u);
+  EXPECT_EQ(udp().sent()[0].data, (Bytes{'F', 'I', 'N', 'D'}));
+  EXPECT_EQ(udp().sent()[0].remoteHost, "255.255.255.255");
+  EXPECT_EQ(udp().sent()[0].remotePort, 1460);
+  EXPECT_EQ(fake.loop.now(), 2000);
+  EXPECT_EQ(rowKeys(), (std::vector<std::string>{b.macText(), a.macText(), c.macText()}));
+  EXPECT_EQ(app->fields.ListBoards.selectedRow(), 0);
+  EXPECT_EQ(app->boards.SelectedBoardKey, b.macText());
+  EXPECT_EQ(app->fields.txtIP.text(), "10.77.0.99");
+  EXPECT_EQ(app->boards.BoardSelected, kTrue);
+  EXPECT_EQ(app->boards.NextBoardIndex, 4);
+  EXPECT_EQ(app->boards.OperationState, operation_state::kSearching);
+
+  const StoredRecord& stored = app->boards.BoardTable.at(a.macText());
+  ASSERT_EQ(stored.size(), 87u);
+  const Bytes expected_head(a.bytes().begin(), a.bytes().begin() + 82);
+  EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 82), expected_head);
+  EXPECT_EQ(Bytes(stored.begin() + 82, stored.end()), Bytes(5, 0));
+  EXPECT_TRUE(fake.dialogs.messages.empty());
+}
+
+TEST_F(BoardDiscoveryTest, DuplicateMacKeepsTheFirstRecordAndOneRow) {
+  TestRecord again = a;
+  again.localIp = {10, 77, 0, 250};
+  answerAt(100, a);
+  answerAt(150, again);
+  app->discovery().SearchBoards();
+  EXPECT_EQ(rowKeys(), std::vector<std::string>{a.macText()});
+  EXPECT_EQ(app->boards.BoardTable.at(a.macText())[7 + 3], 20);
+  EXPECT_EQ(app->boards.NextBoardIndex, 2);
+}
+
+TEST_F(BoardDiscoveryTest, LateAnswersCountUntilTheStateChanges) {
+  app->discovery().SearchBoards();
+  fake.loop.scheduleAt(5000, [&] { udp().deliverDatagram(a.answer()); });
+  fake.loop.runUntil(5000);
+  EXPECT_EQ(rowKeys(), std::vector<std::string>{a.macText()});
+
+  app->boards.OperationState = operation_state::kIdle;  // a status window was closed
+  udp().deliverDatagram(b.answer());
+  EXPECT_EQ(rowKeys(), std::vector<std::string>{a.macText()});
+}
+
+TEST_F(BoardDiscoveryTest, EmptySearchLeavesNothingSelectedAndSaysNothing) {
+  answerAt(100, a);
+  app->discovery().SearchBoards();
+  ASSERT_EQ(app->boards.BoardSelected, kTrue);
+
+  app->discovery().SearchBoards();
+  EXPECT_TRUE(rowKeys().empty());
+  EXPECT_TRUE(app->boards.BoardTable.empty());
+  EXPECT_EQ(app->boards.BoardSelected, kFalse);
+  EXPECT_EQ(app->boards.NextBoardIndex, 1);
+  EXPECT_TRUE(fake.dialogs.messages.empty());
+  // The editor still shows the last board, but a save does nothing.
+  EXPECT_EQ(app->fields.txtIP.text(), "10.77.0.20");
+  app->fields.Command2.click();
+  EXPECT_EQ(udp().sent().size(), 2u);  // the two FINDs only
+  EXPECT_TRUE(statusWindows.shown.empty());
+}
+
+TEST_F(BoardDiscoveryTest, ASearchInsideAnotherSearchsWaitRestartsTheSharedTimer) {
+  answerAt(100, a);
+  fake.loop.scheduleAt(1000, [&] { app->fields.Command1.click(); });
+  answerAt(1500, b);
+
+  app->fields.Command1.click();
+
+  // One tick, 2000 ms after the second start, ends both waits.
+  EXPECT_EQ(fake.loop.now(), 3000);
+  EXPECT_EQ(udp().sent().size(), 2u);
+  EXPECT_EQ(rowKeys(), std::vector<std::string>{b.macText()});
+  EXPECT_EQ(app->boards.SelectedBoardKey, b.macText());
+}
+
+TEST_F(BoardDiscoveryTest, SearchShowsTheBrowserHintByTheModeShownBeforeTheWait) {
+  const struct {
+    int mode;
+    bool hint;
+  } cases[] = {{0, false}, {1, true}, {2, true}};
+  for (const auto& c : cases) {
+    app->fields.optClientMode.select(c.mode);
+    app->fields.Label25.setVisible(!c.hint);
+    fake.loop.scheduleAfter(1, [&] {
+      EXPECT_EQ(app->fields.Label25.visible(), c.hint) << "mode " << c.mode;
+    });
+    app->fields.Command1.click();
+  }
+}
+
+TEST_F(BoardDiscoveryTest, AllZeroMacIsListed) {
+  TestRecord zero;
+  zero.mac = {0, 0, 0, 0, 0, 0};
+  answerAt(10, zero);
+  app->discovery().SearchBoards();
+  EXPECT_EQ(rowKeys(), std::vector<std::string>{"00:00:00:00:00:00"});
+}
+
+TEST_F(BoardDiscoveryTest, UnshowableRecordIsListedAndTheEditorSaysSo) {
+  TestRecord odd = a;
+  odd.opMode = 3;
+  answerAt(10, odd);
+  answerAt(20, b);
+  app->discovery().SearchBoards();
+  EXPECT_EQ(rowKeys(), (std::vector<std::string>{a.macText(), b.macText()}));
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"Invalid parameter's value."});
+}
+
+TEST_F(BoardDiscoveryTest, BroadcastThatCannotBeSentIsReportedWithoutWaiting) {
+  udp().failNext("sendData", socket_error::kNetworkUnreachable);
+  app->fields.Command1.click();
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kSearchNotSent});
+  EXPECT_EQ(fake.loop.now(), 0);
+}
+
+}  // namespace
+}  // namespace lanthorn::testing

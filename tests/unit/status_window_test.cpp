@@ -1,0 +1,149 @@
+#include "config/status_window.h"
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+
+namespace lanthorn::testing {
+namespace {
+
+// The status window on its own, driven by the state the test sets.
+class StatusWindowTest : public ::testing::Test {
+ protected:
+  frmState& open(std::int32_t operation_state) {
+    state.OperationState = operation_state;
+    window = std::make_unique<frmState>(fake.platform, state);
+    window->unload = [this] { unloaded = true; };
+    window->ShowMsg();
+    return *window;
+  }
+  FakeSocket& upload() { return fake.sockets.socket("winsockUP"); }
+
+  FakePlatform fake;
+  BoardState state;
+  std::unique_ptr<frmState> window;
+  bool unloaded = false;
+};
+
+TEST_F(StatusWindowTest, ResultIsDecidedByTheStateWhenItIsDue) {
+  const struct {
+    std::int32_t state;
+    std::int16_t nextBoardIndex;
+    const char* processing;
+    std::int64_t due;
+    const char* result;
+  } cases[] = {
+      {operation_state::kSaving, 0, "Processing ...", 1000, "Save Failed!"},
+      {operation_state::kSearching, 1, "Processing ... ", 1000, "No search result"},
+      {operation_state::kSearching, 2, "Processing ... ", 1000, "Search Complete"},
+      {operation_state::kUploadDone, 0, "Waiting ...", 100, "Complete uploading"},
+      {operation_state::kSaved, 0, nullptr, 0, "Saved Successfuly"},
+      {operation_state::kIdle, 0, nullptr, 0, "Invalid state"},
+  };
+  for (const auto& c : cases) {
+    state.NextBoardIndex = c.nextBoardIndex;
+    const std::int64_t start = fake.loop.now();
+    frmState& w = open(c.state);
+    if (c.processing != nullptr) {
+      EXPECT_EQ(w.lblTxt.caption(), c.processing);
+      EXPECT_FALSE(w.cmdOK.visible());
+      EXPECT_TRUE(w.frameProgress.visible());
+      fake.loop.runUntil(start + c.due - 1);
+      EXPECT_FALSE(w.cmdOK.visible());
+      fake.loop.runUntil(start + c.due);
+    }
+    EXPECT_EQ(w.lblTxt.caption(), c.result) << "state " << c.state;
+    EXPECT_TRUE(w.cmdOK.visible());
+    EXPECT_FALSE(w.frameProgress.visible());
+    EXPECT_FALSE(w.Timer1().enabled());
+    EXPECT_FALSE(w.Timer2().enabled());
+  }
+}
+
+TEST_F(StatusWindowTest, ProgressFillsInTenStepsAndHolds) {
+  frmState& w = open(operation_state::kSaving);
+  std::vector<double> values;
+  w.ProgressFile.changed.connect([&] { values.push_back(w.ProgressFile.value()); });
+  fake.loop.runUntil(999);
+  EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(w.ten, 9);
+  // Hold the result back to see the bar stay full.
+  w.Timer1().setEnabled(false);
+  fake.loop.runUntil(1500);
+  EXPECT_EQ(w.ProgressFile.value(), 10);
+  EXPECT_EQ(w.ten, 10);
+}
+
+TEST_F(StatusWindowTest, CloseSetsIdleAndUnloads) {
+  frmState& w = open(operation_state::kSaving);
+  fake.loop.runUntil(1000);
+  w.cmdOK.click();
+  EXPECT_EQ(state.OperationState, operation_state::kIdle);
+  EXPECT_TRUE(unloaded);
+}
+
+TEST_F(StatusWindowTest, UploadWaitsForTheConnectionWithoutATimeLimit) {
+  state.UploadHost = "10.77.0.20";
+  int transfers = 0;
+  frmState& w = open(operation_state::kUploading);
+  w.transfer = [&] { ++transfers; };
+  EXPECT_EQ(upload().remoteHost(), "10.77.0.20");
+  EXPECT_EQ(upload().remotePort(), 1470);
+  EXPECT_EQ(upload().connectCalls(), 1);
+  EXPECT_TRUE(w.sockerr_en);
+  EXPECT_FALSE(w.Timer1().enabled() && w.Timer1().interval() > 0);
+  fake.loop.runFor(60000);
+  EXPECT_EQ(w.lblTxt.caption(), "Processing ...");
+  EXPECT_FALSE(w.cmdOK.visible());
+  upload().completeConnect();
+  EXPECT_EQ(transfers, 1);
+}
+
+TEST_F(StatusWindowTest, RefusedUploadFailsAndCloseMakesIdle) {
+  frmState& w = open(operation_state::kUploading);
+  upload().raiseError();
+  EXPECT_EQ(w.lblTxt.caption(), "Fail to upload");
+  EXPECT_TRUE(w.cmdOK.visible());
+  EXPECT_EQ(upload().state(), socket_state::kClosed);
+  EXPECT_EQ(state.OperationState, operation_state::kUploading);
+  w.cmdOK.click();
+  EXPECT_EQ(state.OperationState, operation_state::kIdle);
+}
+
+TEST_F(StatusWindowTest, UploadEndsAtTheFirstOfModuleCloseAndTimer3) {
+  frmState& w = open(operation_state::kUploading);
+  upload().completeConnect();
+  // What the transfer does after its last chunk.
+  w.sockerr_en = false;
+  w.Timer3().setEnabled(true);
+  fake.loop.runUntil(1000);
+  upload().peerClose();
+  EXPECT_EQ(state.OperationState, operation_state::kUploadDone);
+  EXPECT_EQ(w.lblTxt.caption(), "Waiting ...");
+  EXPECT_FALSE(w.Timer3().enabled());
+  fake.loop.runUntil(1100);
+  EXPECT_EQ(w.lblTxt.caption(), "Complete uploading");
+  EXPECT_TRUE(w.cmdOK.visible());
+
+  int shows = 0;
+  w.lblTxt.changed.connect([&] { ++shows; });
+  fake.loop.runUntil(10000);  // Timer3 does not end it a second time
+  EXPECT_EQ(shows, 0);
+}
+
+TEST_F(StatusWindowTest, Timer3EndsTheUploadAndLateErrorsAreIgnored) {
+  frmState& w = open(operation_state::kUploading);
+  upload().completeConnect();
+  w.sockerr_en = false;
+  w.Timer3().setEnabled(true);
+  upload().raiseError();  // after the last chunk: ignored
+  EXPECT_EQ(w.lblTxt.caption(), "Processing ...");
+  fake.loop.runUntil(3000);
+  EXPECT_EQ(state.OperationState, operation_state::kUploadDone);
+  EXPECT_EQ(upload().state(), socket_state::kClosed);
+  fake.loop.runUntil(3100);
+  EXPECT_EQ(w.lblTxt.caption(), "Complete uploading");
+}
+
+}  // namespace
+}  // namespace lanthorn::testing
