@@ -36,7 +36,8 @@ TEST_F(BoardDiscoveryTest, AnswersAreListedInArrivalOrderAndTheFirstIsShown) {
 
   const StoredRecord& stored = app->boards.BoardTable.at(a.macText());
   ASSERT_EQ(stored.size(), 87u);
-  const Bytes expected_head(a.bytes().begin(), a.bytes().begin() + 82);
+  const Bytes whole = a.bytes();
+  const Bytes expected_head(whole.begin(), whole.begin() + 82);
   EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 82), expected_head);
   EXPECT_EQ(Bytes(stored.begin() + 82, stored.end()), Bytes(5, 0));
   EXPECT_TRUE(fake.dialogs.messages.empty());

@@ -1,0 +1,268 @@
+#include "ui/bindings.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTreeWidget>
+
+namespace lanthorn::ui {
+
+namespace {
+
+QString ToQt(const std::string& text) { return QString::fromStdString(text); }
+
+// Runs `apply` now and whenever the control changes, as long as the widget lives.
+template <typename W, typename F>
+void Mirror(W* widget, Control& control, F apply) {
+  apply();
+  QPointer<W> guard(widget);
+  control.changed.connect([guard, apply] {
+    if (guard) apply();
+  });
+}
+
+QColor ToColor(Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+// The character code a typed key gives in the system code page; 0 when the key types none.
+int TypedCharacterCode(const QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backspace) return 8;
+  const QString text = event->text();
+  if (text.size() != 1) return 0;
+  const char16_t unit = text.at(0).unicode();
+  return unit <= 0xFF ? unit : '?';
+}
+
+bool IsEditingShortcut(const QKeyEvent* event) {
+  return event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Copy) ||
+         event->matches(QKeySequence::Cut) || event->matches(QKeySequence::SelectAll) ||
+         event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo);
+}
+
+// Applies a text box's key filter to typed characters and reports double clicks and focus
+// loss to the model.
+class TextBoxEvents : public QObject {
+ public:
+  TextBoxEvents(QObject* parent, TextBox& box) : QObject(parent), box_(box) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) break;
+        if (IsEditingShortcut(key)) break;
+        const int code = TypedCharacterCode(key);
+        if (code != 0 && box_.filterKey(code) == 0) return true;
+        break;
+      }
+      case QEvent::MouseButtonDblClick:
+        box_.doubleClicked.emit();
+        break;
+      case QEvent::FocusOut:
+        box_.lostFocus.emit();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TextBox& box_;
+};
+
+// Reports double clicks on a label.
+class LabelEvents : public QObject {
+ public:
+  LabelEvents(QObject* parent, Label& label) : QObject(parent), label_(label) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick) label_.doubleClicked.emit();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  Label& label_;
+};
+
+}  // namespace
+
+void BindControl(QWidget* widget, Control& control) {
+  widget->setObjectName(ToQt(control.name()));
+  if (widget->accessibleName().isEmpty()) widget->setAccessibleName(ToQt(control.name()));
+  const QPalette original = widget->palette();
+  Mirror(widget, control, [widget, &control, original] {
+    widget->setEnabled(control.enabled());
+    widget->setHidden(!control.visible());
+    const Geometry& g = control.geometry();
+    if (g.left >= 0 && g.top >= 0) widget->move(g.left, g.top);
+    if (g.width > 0 && g.height > 0) widget->resize(g.width, g.height);
+    QPalette palette = original;
+    if (control.foreColor()) {
+      palette.setColor(QPalette::WindowText, ToColor(*control.foreColor()));
+      palette.setColor(QPalette::Text, ToColor(*control.foreColor()));
+    }
+    if (control.backColor()) {
+      palette.setColor(QPalette::Base, ToColor(*control.backColor()));
+      palette.setColor(QPalette::Window, ToColor(*control.backColor()));
+    }
+    widget->setPalette(palette);
+  });
+  QPointer<QWidget> guard(widget);
+  control.focusRequested.connect([guard] {
+    if (guard) guard->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void BindLabel(QLabel* widget, Label& label) {
+  BindControl(widget, label);
+  widget->setAccessibleName(ToQt(label.caption()));
+  Mirror(widget, label, [widget, &label] { widget->setText(ToQt(label.caption())); });
+  widget->installEventFilter(new LabelEvents(widget, label));
+}
+
+void BindButton(QPushButton* widget, Button& button) {
+  BindControl(widget, button);
+  widget->setAccessibleName(ToQt(button.caption()));
+  Mirror(widget, button, [widget, &button] { widget->setText(ToQt(button.caption())); });
+  QObject::connect(widget, &QPushButton::clicked, [&button] { button.click(); });
+}
+
+void BindTextBox(QLineEdit* widget, TextBox& box) {
+  BindControl(widget, box);
+  Mirror(widget, box, [widget, &box] {
+    const QString text = ToQt(box.text());
+    if (widget->text() != text) widget->setText(text);
+    widget->setReadOnly(box.readOnly());
+  });
+  QObject::connect(widget, &QLineEdit::textChanged,
+                   [&box](const QString& text) { box.setText(text.toStdString()); });
+  widget->installEventFilter(new TextBoxEvents(widget, box));
+}
+
+void BindTextBox(QPlainTextEdit* widget, TextBox& box) {
+  BindControl(widget, box);
+  Mirror(widget, box, [widget, &box] {
+    // Line breaks are stored as CR LF; the widget shows them as paragraphs.
+    QString text = ToQt(box.text());
+    text.replace("\r\n", "\n");
+    if (widget->toPlainText() != text) widget->setPlainText(text);
+    widget->setReadOnly(box.readOnly());
+  });
+  QObject::connect(widget, &QPlainTextEdit::textChanged, [widget, &box] {
+    QString text = widget->toPlainText();
+    text.replace("\n", "\r\n");
+    box.setText(text.toStdString());
+  });
+  widget->installEventFilter(new TextBoxEvents(widget, box));
+}
+
+void BindCheckBox(QCheckBox* widget, CheckBox& box) {
+  BindControl(widget, box);
+  widget->setAccessibleName(ToQt(box.caption()));
+  Mirror(widget, box, [widget, &box] {
+    widget->setText(ToQt(box.caption()));
+    widget->setChecked(box.value() == 1);
+  });
+  QObject::connect(widget, &QCheckBox::toggled,
+                   [&box](bool checked) { box.setValue(checked ? 1 : 0); });
+}
+
+void BindOptionGroup(const std::vector<QRadioButton*>& widgets, OptionGroup& group) {
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    QRadioButton* widget = widgets[i];
+    const int index = static_cast<int>(i);
+    widget->setObjectName(ToQt(group.name() + "_" + std::to_string(index)));
+    widget->setText(ToQt(group.captions().at(i)));
+    widget->setAccessibleName(widget->text());
+    // Each option is its own exclusive set member: the model decides which one is on.
+    widget->setAutoExclusive(false);
+    Mirror(widget, group, [widget, &group, index] {
+      widget->setEnabled(group.enabled());
+      widget->setHidden(!group.visible());
+      widget->setChecked(group.selected() == index);
+    });
+    QObject::connect(widget, &QRadioButton::clicked, [widget, &group, index] {
+      group.select(index);
+      widget->setChecked(group.selected() == index);
+    });
+  }
+}
+
+void BindListView(QTreeWidget* widget, ListView& list) {
+  BindControl(widget, list);
+  widget->setRootIsDecorated(false);
+  widget->setSelectionMode(QAbstractItemView::SingleSelection);
+  auto applying = std::make_shared<bool>(false);
+  Mirror(widget, list, [widget, &list, applying] {
+    *applying = true;
+    QStringList headings;
+    for (const std::string& heading : list.columns()) headings << ToQt(heading);
+    widget->setColumnCount(std::max<int>(1, static_cast<int>(headings.size())));
+    widget->setHeaderLabels(headings);
+    if (!headings.isEmpty()) widget->header()->resizeSection(0, widget->viewport()->width());
+    const auto& rows = list.rows();
+    // Rows only ever grow at the end or are cleared, so rebuild only what differs.
+    bool same = widget->topLevelItemCount() <= static_cast<int>(rows.size());
+    for (int i = 0; same && i < widget->topLevelItemCount(); ++i) {
+      same = widget->topLevelItem(i)->data(0, Qt::UserRole).toString() ==
+             ToQt(rows[static_cast<std::size_t>(i)].key);
+    }
+    if (!same) widget->clear();
+    for (int i = widget->topLevelItemCount(); i < static_cast<int>(rows.size()); ++i) {
+      auto* item = new QTreeWidgetItem(widget);
+      item->setText(0, ToQt(rows[static_cast<std::size_t>(i)].text));
+      item->setData(0, Qt::UserRole, ToQt(rows[static_cast<std::size_t>(i)].key));
+      item->setIcon(0, widget->style()->standardIcon(QStyle::SP_DriveNetIcon));
+    }
+    const int selected = list.selectedRow();
+    QTreeWidgetItem* current = selected >= 0 ? widget->topLevelItem(selected) : nullptr;
+    if (widget->currentItem() != current) widget->setCurrentItem(current);
+    *applying = false;
+  });
+  QObject::connect(widget, &QTreeWidget::currentItemChanged,
+                   [widget, &list, applying](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                     if (*applying || item == nullptr) return;
+                     list.setSelectedRow(widget->indexOfTopLevelItem(item));
+                     list.clickItem(item->data(0, Qt::UserRole).toString().toStdString());
+                   });
+}
+
+void BindProgressBar(QProgressBar* widget, ProgressBar& bar) {
+  BindControl(widget, bar);
+  widget->setTextVisible(false);
+  Mirror(widget, bar, [widget, &bar] {
+    widget->setRange(static_cast<int>(bar.minimum()), static_cast<int>(bar.maximum()));
+    widget->setValue(static_cast<int>(bar.value()));
+  });
+}
+
+void BindTabStrip(QTabBar* widget, TabStrip& strip) {
+  BindControl(widget, strip);
+  for (const TabInfo& tab : strip.tabs()) {
+    const int index = widget->addTab(ToQt(tab.caption));
+    widget->setTabToolTip(index, ToQt(tab.toolTip));
+  }
+  auto applying = std::make_shared<bool>(false);
+  Mirror(widget, strip, [widget, &strip, applying] {
+    *applying = true;
+    widget->setCurrentIndex(strip.selectedIndex() - 1);
+    *applying = false;
+  });
+  QObject::connect(widget, &QTabBar::tabBarClicked, [&strip, applying](int index) {
+    if (!*applying && index >= 0) strip.clickTab(index + 1);
+  });
+}
+
+}  // namespace lanthorn::ui

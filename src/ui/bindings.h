@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include "controls/controls.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QTreeWidget;
+class QWidget;
+
+namespace lanthorn::ui {
+
+// Each Bind call mirrors a control-state model on a widget, both ways: the widget takes the
+// model's values now and on every change, and the user's actions go to the model. The
+// widget gets the control's name as its objectName.
+void BindControl(QWidget* widget, Control& control);
+void BindLabel(QLabel* widget, Label& label);
+void BindButton(QPushButton* widget, Button& button);
+// Typed characters go through the box's key filter; pasted text does not.
+void BindTextBox(QLineEdit* widget, TextBox& box);
+void BindTextBox(QPlainTextEdit* widget, TextBox& box);
+void BindCheckBox(QCheckBox* widget, CheckBox& box);
+void BindOptionGroup(const std::vector<QRadioButton*>& widgets, OptionGroup& group);
+void BindListView(QTreeWidget* widget, ListView& list);
+void BindProgressBar(QProgressBar* widget, ProgressBar& bar);
+void BindTabStrip(QTabBar* widget, TabStrip& strip);
+
+}  // namespace lanthorn::ui

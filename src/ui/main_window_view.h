@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+namespace lanthorn {
+class frmNMCConf;
+}
+
+namespace lanthorn::ui {
+
+// The main window on screen: the banner, the tab strip with its seven panels and "Exit",
+// each widget mirroring its control in the main window's model.
+class MainWindowView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MainWindowView(frmNMCConf& model, QWidget* parent = nullptr);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildEthernetPanel(QWidget* panel);
+
+  frmNMCConf& model_;
+};
+
+}  // namespace lanthorn::ui

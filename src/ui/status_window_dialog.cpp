@@ -1,0 +1,67 @@
+#include "ui/status_window_dialog.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "ui/bindings.h"
+
+namespace lanthorn::ui {
+
+StatusWindowDialog::StatusWindowDialog(frmState& model, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setObjectName("frmState");
+  setWindowTitle(QString::fromStdString(model.window.caption()));
+  setModal(true);
+  // 4665 x 1275 twips outside; the client area is what is left inside the frame.
+  setFixedSize(TwipsToPixels(4665) - 6, TwipsToPixels(1275) - 26);
+
+  auto* text = new QLabel(this);
+  text->setGeometry(TwipsToPixels(120), TwipsToPixels(120), TwipsToPixels(4455),
+                    TwipsToPixels(495));
+  BindLabel(text, model.lblTxt);
+  text->setAlignment(Qt::AlignCenter);
+  QFont font("Arial");
+  font.setPointSizeF(14.25);
+  font.setBold(true);
+  text->setFont(font);
+  text->setCursor(Qt::WaitCursor);
+
+  auto* frame = new QFrame(this);
+  frame->setGeometry(TwipsToPixels(120), TwipsToPixels(720) - 10, TwipsToPixels(4455),
+                     TwipsToPixels(495) - 10);
+  frame->setAutoFillBackground(true);
+  QPalette white = frame->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  frame->setPalette(white);
+  BindControl(frame, model.frameProgress);
+
+  auto* bar = new QProgressBar(frame);
+  bar->setGeometry(TwipsToPixels(120), 4, TwipsToPixels(4215), TwipsToPixels(255));
+  BindProgressBar(bar, model.ProgressFile);
+  bar->setToolTip("Transfer File Progress Bar");
+
+  auto* close_button = new QPushButton(this);
+  close_button->setGeometry(TwipsToPixels(1560), TwipsToPixels(720) - 10, TwipsToPixels(1575),
+                            TwipsToPixels(375));
+  BindButton(close_button, model.cmdOK);
+  close_button->setDefault(true);
+  close_button->setAutoDefault(true);
+}
+
+void StatusWindowDialog::showModal() {
+  if (closed_) return;
+  if (parentWidget() != nullptr) {
+    // Centred on the owner.
+    const QRect owner = parentWidget()->frameGeometry();
+    move(owner.center() - rect().center());
+  }
+  exec();
+}
+
+void StatusWindowDialog::close() {
+  closed_ = true;
+  done(0);
+}
+
+}  // namespace lanthorn::ui
