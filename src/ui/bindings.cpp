@@ -143,6 +143,7 @@ void BindTextBox(QLineEdit* widget, TextBox& box) {
   BindControl(widget, box);
   Mirror(widget, box, [widget, &box] {
     const QString text = ToQt(box.text());
+    widget->setMaxLength(box.maxLength() > 0 ? box.maxLength() : 32767);
     if (widget->text() != text) widget->setText(text);
     widget->setReadOnly(box.readOnly());
   });

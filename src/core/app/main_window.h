@@ -32,7 +32,7 @@ class frmNMCConf {
   // The Load event. On failure it shows the load error and ends the program.
   void Load();
   // Ends the program at once; nothing is saved.
-  [[noreturn]] void Unload();
+  void Unload();
   void TabStrip1_Click();
   void Command3_Click();
   void Toolbar1_ButtonClick(const std::string& key);

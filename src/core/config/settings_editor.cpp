@@ -1,1 +1,189 @@
-// Filled in by its own change.
+#include "config/settings_editor.h"
+
+#include <exception>
+#include <initializer_list>
+#include <string>
+
+#include "app/show_info.h"
+
+namespace lanthorn {
+
+namespace {
+
+constexpr char kFillFailed[] = "Invalid parameter's value.";
+
+constexpr int kStatic = 0;
+constexpr int kDhcp = 1;
+constexpr int kClientMode = 0;
+constexpr int kMixedMode = 1;
+constexpr int kServerMode = 2;
+constexpr char kSevenDataBits[] = "7";
+
+struct NamedDatum {
+  const char* text;
+  long data;
+};
+constexpr NamedDatum kDataBitsEntries[] = {{"7", 7}, {"8", 8}};
+constexpr NamedDatum kStopBitsEntries[] = {{"1", 1}};
+constexpr long kNoParity = 0;
+constexpr NamedDatum kParityEntries[] = {{"None", kNoParity}, {"Odd", 1}, {"Even", 2}};
+constexpr NamedDatum kFlowEntries[] = {{"None", 0}, {"Xon/Xoff", 1}, {"CTS/RTS", 2}};
+
+template <std::size_t N>
+void FillList(ComboBox& list, const NamedDatum (&entries)[N]) {
+  list.clear();
+  for (const NamedDatum& entry : entries) list.addItem(entry.text, entry.data);
+}
+
+bool Checked(const CheckBox& box) { return box.value() == 1; }
+
+// Preset values.
+constexpr char kPresetIp[] = "192.168.2.20";
+constexpr char kPresetSubnet[] = "255.255.255.0";
+constexpr char kPresetGateway[] = "192.168.2.1";
+constexpr char kPresetServerIp[] = "192.168.2.4";
+constexpr char kPresetPort[] = "10003";
+constexpr char kPresetServerPort[] = "8083";
+constexpr char kPresetIdleTime[] = "0";
+constexpr char kPresetPackingChar[] = "00";
+constexpr int kPresetBaudIndex = 4;      // "19200"
+constexpr int kPresetDataBitsIndex = 1;  // "8"
+
+}  // namespace
+
+SettingsEditor::SettingsEditor(SettingsFields& fields, BoardState& state, Dialogs& dialogs)
+    : fields_(fields), state_(state), dialogs_(dialogs) {
+  fields_.OptionDHCP.clicked.connect([this](int index) { DhcpOptionRule(index); });
+  fields_.chkDHCP.clicked.connect([this] { DhcpCheckRule(); });
+  fields_.ChkDNS.clicked.connect([this] { DnsRule(); });
+  fields_.cboDataBits.clicked.connect([this] { DataBitsRule(); });
+  fields_.Command4.clicked.connect([this] { Preset(); });
+  fields_.ListBoards.itemClicked.connect(
+      [this](const std::string& key) { ShowBoardSettings(key); });
+}
+
+void SettingsEditor::FillSelectionLists() {
+  fields_.cboSpeed2.clear();
+  for (const BaudEntry& entry : kBaudTable) {
+    fields_.cboSpeed2.addItem(std::to_string(entry.rate), entry.code);
+  }
+  FillList(fields_.cboDataBits, kDataBitsEntries);
+  FillList(fields_.cboStopBits, kStopBitsEntries);
+  FillList(fields_.cboParity, kParityEntries);
+  FillList(fields_.cboFlow, kFlowEntries);
+}
+
+void SettingsEditor::ShowBoardSettings(const std::string& key) {
+  // Stays set even when the fill fails, so a save remains possible.
+  state_.BoardSelected = kTrue;
+  try {
+    const BoardConfig board = BoardConfig::Decode(state_.BoardTable.at(key));
+    state_.SelectedBoardKey = key;
+    state_.SelectedBoard = board;
+    ShowFields();
+  } catch (const std::exception&) {
+    if (!fields_.cboFlow.entries().empty()) fields_.cboFlow.setListIndex(0);
+    ShowInfo(dialogs_, kFillFailed);
+  }
+}
+
+// One control after the other; a value that has no control to show it throws and leaves
+// the later controls as they were.
+void SettingsEditor::ShowFields() {
+  SettingsFields& f = fields_;
+  const BoardConfig& board = state_.SelectedBoard;
+
+  f.txtVersion.setText(VersionText(board.FirmwareVersion));
+  f.chkDebug.setValue(board.DebugOff == 0 ? 1 : 0);
+  const bool dhcp = board.DhcpEnabled == 1;
+  f.OptionDHCP.select(dhcp ? kDhcp : kStatic);
+  f.chkDHCP.setValue(dhcp ? 1 : 0);
+  f.chkUDPMode.setValue(board.UdpMode == 1 ? 1 : 0);
+  f.txtConnect.setText(ConnectedText(board.Connected));
+  f.txtIP.setText(AddressText(board.LocalIp));
+  f.txtSubnet.setText(AddressText(board.SubnetMask));
+  f.txtGW.setText(AddressText(board.Gateway));
+  f.txtPort.setText(std::to_string(board.LocalPort));
+  f.optClientMode.select(board.OpMode);
+  f.txt_DNS_ServerIP.setText(AddressText(board.DnsServerIp));
+  f.txtServer_Domain.setText(DomainText(board.ServerDomain));
+  f.ChkDNS.setValue(board.DnsEnabled == 1 ? 1 : 0);
+  f.txtServerIP.setText(AddressText(board.ServerIp));
+  f.txtServerPort.setText(std::to_string(board.ServerPort));
+  f.txtITime.setText(std::to_string(board.IdleTime));
+  f.txtDTime.setText(std::to_string(board.PackingTime));
+  f.txtDSize.setText(std::to_string(board.PackingSize));
+  f.txtDChar.setText(PackingCharText(board.PackingChar));
+
+  int baud_index = 0;  // a code no entry carries shows as the first entry
+  const auto& speeds = f.cboSpeed2.entries();
+  for (std::size_t i = 0; i < speeds.size(); ++i) {
+    if (speeds[i].data == board.BaudCode) {
+      baud_index = static_cast<int>(i);
+      break;
+    }
+  }
+  f.cboSpeed2.setListIndex(baud_index);
+
+  // The data bits go first: their rule rebuilds the parity list looked up next.
+  f.cboDataBits.selectText(std::to_string(board.DataBits));
+  f.cboStopBits.selectText(std::to_string(board.StopBits));
+  f.cboParity.selectText(ParityText(board.Parity));
+  f.cboFlow.setListIndex(board.FlowControl);
+
+  const int mode = f.optClientMode.selected();
+  f.Label25.setVisible(mode == kMixedMode || mode == kServerMode);
+}
+
+void SettingsEditor::Preset() {
+  SettingsFields& f = fields_;
+  f.txtIP.setText(kPresetIp);
+  f.txtSubnet.setText(kPresetSubnet);
+  f.txtGW.setText(kPresetGateway);
+  f.txtServerIP.setText(kPresetServerIp);
+  f.optClientMode.select(kClientMode);
+  f.txtPort.setText(kPresetPort);
+  f.txtServerPort.setText(kPresetServerPort);
+  f.txtITime.setText(kPresetIdleTime);
+  f.txtDChar.setText(kPresetPackingChar);
+  f.cboSpeed2.setListIndex(kPresetBaudIndex);
+  f.cboDataBits.setListIndex(kPresetDataBitsIndex);
+  f.cboParity.setListIndex(0);
+  f.cboFlow.setListIndex(0);
+  f.cboStopBits.setListIndex(0);
+  f.chkDHCP.setValue(1);
+}
+
+void SettingsEditor::SetAddressBoxesEnabled(bool enabled) {
+  for (Control* control : std::initializer_list<Control*>{
+           &fields_.Label6, &fields_.Label4, &fields_.txtIP, &fields_.txtSubnet, &fields_.txtGW}) {
+    control->setEnabled(enabled);
+  }
+}
+
+void SettingsEditor::DhcpOptionRule(int index) { SetAddressBoxesEnabled(index == kStatic); }
+
+void SettingsEditor::DhcpCheckRule() { SetAddressBoxesEnabled(!Checked(fields_.chkDHCP)); }
+
+void SettingsEditor::DnsRule() {
+  const bool dns = Checked(fields_.ChkDNS);
+  fields_.txt_DNS_ServerIP.setEnabled(dns);
+  fields_.txtServer_Domain.setEnabled(dns);
+  fields_.Label18.setEnabled(dns);
+  fields_.Label15.setEnabled(dns);
+  fields_.Label10.setEnabled(!dns);
+  fields_.txtServerIP.setEnabled(!dns);
+}
+
+void SettingsEditor::DataBitsRule() {
+  ComboBox& parity = fields_.cboParity;
+  parity.clear();
+  // Seven data bits need a parity bit, so "None" is not offered with them.
+  const bool seven_bits = fields_.cboDataBits.selectedText() == kSevenDataBits;
+  for (const NamedDatum& entry : kParityEntries) {
+    if (!(seven_bits && entry.data == kNoParity)) parity.addItem(entry.text, entry.data);
+  }
+  parity.setListIndex(0);
+}
+
+}  // namespace lanthorn

@@ -25,11 +25,13 @@ frmState::frmState(Platform& platform, BoardState& state)
   timer2_->setTickHandler([this] { Timer2Tick(); });
   timer3_->setTickHandler([this] { UploadOver(); });
   timer3_->setInterval(kUploadEndInterval);
-  winsock_up_->setHandlers({.connect = [this] {
-                              if (transfer) transfer();
-                            },
-                            .close = [this] { UploadOver(); },
-                            .error = [this](int, const std::string&) { OnUploadError(); }});
+  SocketHandlers handlers;
+  handlers.connect = [this] {
+    if (transfer) transfer();
+  };
+  handlers.close = [this] { UploadOver(); };
+  handlers.error = [this](int, const std::string&) { OnUploadError(); };
+  winsock_up_->setHandlers(std::move(handlers));
   cmdOK.clicked.connect([this] { OnCloseClicked(); });
 
   // Load event.

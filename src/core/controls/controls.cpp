@@ -56,6 +56,10 @@ void TextBox::setReadOnly(bool read_only) {
   if (Assign(read_only_, read_only)) changed.emit();
 }
 
+void TextBox::setMaxLength(int length) {
+  if (Assign(max_length_, length)) changed.emit();
+}
+
 void CheckBox::setCaption(const std::string& caption) {
   if (Assign(caption_, caption)) changed.emit();
 }

@@ -107,6 +107,9 @@ class TextBox : public Control {
   void setText(const std::string& text);
   bool readOnly() const { return read_only_; }
   void setReadOnly(bool read_only);
+  // The longest text the user may type; 0 for no limit.
+  int maxLength() const { return max_length_; }
+  void setMaxLength(int length);
 
   // Set by the owner of the box: given a typed character code, gives it back or 0 to
   // swallow it. Without a filter every key passes.
@@ -120,6 +123,7 @@ class TextBox : public Control {
  private:
   std::string text_;
   bool read_only_ = false;
+  int max_length_ = 0;
 };
 
 // Value 0 unticked, 1 ticked. Changing the value, by code or by the user, is a click.
