@@ -66,10 +66,10 @@ class TextBoxEvents : public QObject {
         break;
       }
       case QEvent::MouseButtonDblClick:
-        box_.doubleClicked.emit();
+        box_.doubleClicked.notify();
         break;
       case QEvent::FocusOut:
-        box_.lostFocus.emit();
+        box_.lostFocus.notify();
         break;
       default:
         break;
@@ -88,7 +88,7 @@ class LabelEvents : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonDblClick) label_.doubleClicked.emit();
+    if (event->type() == QEvent::MouseButtonDblClick) label_.doubleClicked.notify();
     return QObject::eventFilter(watched, event);
   }
 

@@ -51,6 +51,11 @@ MainWindowView::MainWindowView(frmNMCConf& model, QWidget* parent)
       "color: white; font: bold 18pt 'Arial';");
 
   auto* tabs = new QTabBar(this);
+  // Seven captions fit the strip's width only in a proportional face.
+  QFont tab_font("Arial");
+  tab_font.setPointSizeF(8.5);
+  tabs->setFont(tab_font);
+  tabs->setExpanding(false);
   BindTabStrip(tabs, model.TabStrip1);
   const Geometry strip = model.TabStrip1.geometry();
   tabs->setGeometry(strip.left, strip.top, strip.width, kTabBarHeight);

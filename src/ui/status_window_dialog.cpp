@@ -8,13 +8,19 @@
 
 namespace lanthorn::ui {
 
+namespace {
+
+constexpr int kClientHeight = 84;
+
+}  // namespace
+
 StatusWindowDialog::StatusWindowDialog(frmState& model, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("frmState");
   setWindowTitle(QString::fromStdString(model.window.caption()));
   setModal(true);
-  // 4665 x 1275 twips outside; the client area is what is left inside the frame.
-  setFixedSize(TwipsToPixels(4665) - 6, TwipsToPixels(1275) - 26);
+  // As designed, 4665 twips wide; tall enough inside the frame for the button to show whole.
+  setFixedSize(TwipsToPixels(4665) - 6, kClientHeight);
 
   auto* text = new QLabel(this);
   text->setGeometry(TwipsToPixels(120), TwipsToPixels(120), TwipsToPixels(4455),
@@ -28,8 +34,8 @@ StatusWindowDialog::StatusWindowDialog(frmState& model, QWidget* owner)
   text->setCursor(Qt::WaitCursor);
 
   auto* frame = new QFrame(this);
-  frame->setGeometry(TwipsToPixels(120), TwipsToPixels(720) - 10, TwipsToPixels(4455),
-                     TwipsToPixels(495) - 10);
+  frame->setGeometry(TwipsToPixels(120), TwipsToPixels(720) - 2, TwipsToPixels(4455),
+                     TwipsToPixels(495));
   frame->setAutoFillBackground(true);
   QPalette white = frame->palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -42,7 +48,7 @@ StatusWindowDialog::StatusWindowDialog(frmState& model, QWidget* owner)
   bar->setToolTip("Transfer File Progress Bar");
 
   auto* close_button = new QPushButton(this);
-  close_button->setGeometry(TwipsToPixels(1560), TwipsToPixels(720) - 10, TwipsToPixels(1575),
+  close_button->setGeometry(TwipsToPixels(1560), TwipsToPixels(720) - 2, TwipsToPixels(1575),
                             TwipsToPixels(375));
   BindButton(close_button, model.cmdOK);
   close_button->setDefault(true);

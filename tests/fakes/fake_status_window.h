@@ -39,7 +39,9 @@ class FakeStatusWindows {
    public:
     View(FakeStatusWindows& owner, frmState& window) : owner_(owner), window_(window) {}
     void showModal() override {
-      owner_.shown.push_back({.openedAt = owner_.loop_.now()});
+      StatusWindowRecord record;
+      record.openedAt = owner_.loop_.now();
+      owner_.shown.push_back(record);
       record_ = owner_.shown.size() - 1;
       window_.cmdOK.changed.connect([this] { onButtonChanged(); });
       onButtonChanged();

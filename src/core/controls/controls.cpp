@@ -14,60 +14,60 @@ bool Assign(T& field, const T& value) {
 }  // namespace
 
 void Control::setEnabled(bool enabled) {
-  if (Assign(enabled_, enabled)) changed.emit();
+  if (Assign(enabled_, enabled)) changed.notify();
 }
 
 void Control::setVisible(bool visible) {
-  if (Assign(visible_, visible)) changed.emit();
+  if (Assign(visible_, visible)) changed.notify();
 }
 
 void Control::setGeometry(const Geometry& geometry) {
   geometry_ = geometry;
-  changed.emit();
+  changed.notify();
 }
 
 void Control::setForeColor(std::optional<Rgb> color) {
-  if (Assign(fore_color_, color)) changed.emit();
+  if (Assign(fore_color_, color)) changed.notify();
 }
 
 void Control::setBackColor(std::optional<Rgb> color) {
-  if (Assign(back_color_, color)) changed.emit();
+  if (Assign(back_color_, color)) changed.notify();
 }
 
 void Label::setCaption(const std::string& caption) {
-  if (Assign(caption_, caption)) changed.emit();
+  if (Assign(caption_, caption)) changed.notify();
 }
 
 void Button::setCaption(const std::string& caption) {
-  if (Assign(caption_, caption)) changed.emit();
+  if (Assign(caption_, caption)) changed.notify();
 }
 
 void Button::click() {
-  if (enabled()) clicked.emit();
+  if (enabled()) clicked.notify();
 }
 
 void TextBox::setText(const std::string& text) {
   if (!Assign(text_, text)) return;
-  changed.emit();
-  textChanged.emit();
+  changed.notify();
+  textChanged.notify();
 }
 
 void TextBox::setReadOnly(bool read_only) {
-  if (Assign(read_only_, read_only)) changed.emit();
+  if (Assign(read_only_, read_only)) changed.notify();
 }
 
 void TextBox::setMaxLength(int length) {
-  if (Assign(max_length_, length)) changed.emit();
+  if (Assign(max_length_, length)) changed.notify();
 }
 
 void CheckBox::setCaption(const std::string& caption) {
-  if (Assign(caption_, caption)) changed.emit();
+  if (Assign(caption_, caption)) changed.notify();
 }
 
 void CheckBox::setValue(int value) {
   if (!Assign(value_, value)) return;
-  changed.emit();
-  clicked.emit();
+  changed.notify();
+  clicked.notify();
 }
 
 void OptionGroup::select(int index) {
@@ -75,8 +75,8 @@ void OptionGroup::select(int index) {
     throw ControlError(name() + ": no option " + std::to_string(index));
   }
   if (!Assign(selected_, index)) return;
-  changed.emit();
-  if (index >= 0) clicked.emit(index);
+  changed.notify();
+  if (index >= 0) clicked.notify(index);
 }
 
 void ComboBox::setListIndex(int index) {
@@ -84,19 +84,19 @@ void ComboBox::setListIndex(int index) {
     throw ControlError(name() + ": no entry " + std::to_string(index));
   }
   if (!Assign(list_index_, index)) return;
-  changed.emit();
-  clicked.emit();
+  changed.notify();
+  clicked.notify();
 }
 
 void ComboBox::clear() {
   entries_.clear();
   list_index_ = -1;
-  changed.emit();
+  changed.notify();
 }
 
 void ComboBox::addItem(const std::string& text, long data) {
   entries_.push_back({text, data});
-  changed.emit();
+  changed.notify();
 }
 
 void ComboBox::selectText(const std::string& text) {
@@ -120,7 +120,7 @@ std::string ComboBox::selectedText() const {
 
 void ListView::addColumn(const std::string& heading) {
   columns_.push_back(heading);
-  changed.emit();
+  changed.notify();
 }
 
 void ListView::addRow(int position, const std::string& key, const std::string& text) {
@@ -128,44 +128,44 @@ void ListView::addRow(int position, const std::string& key, const std::string& t
     throw ControlError(name() + ": no row position " + std::to_string(position));
   }
   rows_.insert(rows_.begin() + (position - 1), ListRow{key, text});
-  changed.emit();
+  changed.notify();
 }
 
 void ListView::clear() {
   rows_.clear();
   selected_row_ = -1;
-  changed.emit();
+  changed.notify();
 }
 
 void ListView::setSelectedRow(int index) {
   if (index < -1 || index >= static_cast<int>(rows_.size())) {
     throw ControlError(name() + ": no row " + std::to_string(index));
   }
-  if (Assign(selected_row_, index)) changed.emit();
+  if (Assign(selected_row_, index)) changed.notify();
 }
 
 void ProgressBar::setMinimum(double minimum) {
-  if (Assign(minimum_, minimum)) changed.emit();
+  if (Assign(minimum_, minimum)) changed.notify();
 }
 
 void ProgressBar::setMaximum(double maximum) {
-  if (Assign(maximum_, maximum)) changed.emit();
+  if (Assign(maximum_, maximum)) changed.notify();
 }
 
 void ProgressBar::setValue(double value) {
-  if (Assign(value_, value)) changed.emit();
+  if (Assign(value_, value)) changed.notify();
 }
 
 void TabStrip::clickTab(int index) {
   if (index < 1 || index > static_cast<int>(tabs_.size())) {
     throw ControlError(name() + ": no tab " + std::to_string(index));
   }
-  if (Assign(selected_index_, index)) changed.emit();
-  clicked.emit();
+  if (Assign(selected_index_, index)) changed.notify();
+  clicked.notify();
 }
 
 void WindowState::setCaption(const std::string& caption) {
-  if (Assign(caption_, caption)) changed.emit();
+  if (Assign(caption_, caption)) changed.notify();
 }
 
 }  // namespace lanthorn

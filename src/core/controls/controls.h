@@ -54,7 +54,7 @@ class Control {
   void setBackColor(std::optional<Rgb> color);
 
   // Asks the view to put the keyboard focus here.
-  void setFocus() { focusRequested.emit(); }
+  void setFocus() { focusRequested.notify(); }
 
   Signal<> changed;
   Signal<> focusRequested;
@@ -205,7 +205,7 @@ class ListView : public Control {
   int selectedRow() const { return selected_row_; }
   void setSelectedRow(int index);
   // The user clicked the row with this key.
-  void clickItem(const std::string& key) { itemClicked.emit(key); }
+  void clickItem(const std::string& key) { itemClicked.notify(key); }
 
   Signal<const std::string&> itemClicked;
 

@@ -15,7 +15,7 @@ class Signal {
 
   void connect(Slot slot) { slots_.push_back(std::move(slot)); }
 
-  void emit(Args... args) const {
+  void notify(Args... args) const {
     // Index loop: a slot may connect further slots while we run.
     for (std::size_t i = 0; i < slots_.size(); ++i) slots_[i](args...);
   }

@@ -1,1 +1,7 @@
-// Filled in by its own change.
+#include "platform/qt/qt_platform.h"
+
+namespace lanthorn {
+
+QtPlatform::QtPlatform(QString settings_directory) : settings_(std::move(settings_directory)) {}
+
+}  // namespace lanthorn

@@ -1,0 +1,121 @@
+#include "platform/qt/qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace lanthorn {
+
+namespace {
+
+QWidget* dialogParent() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+QMessageBox::Icon qtIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageIcon::Critical:
+      return QMessageBox::Critical;
+    case MessageIcon::Question:
+      return QMessageBox::Question;
+    case MessageIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons qtButtons(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::Ok:
+      break;
+  }
+  return QMessageBox::Ok;
+}
+
+// A box closed without a button (Escape, the close box) gives the answer that does nothing.
+MessageAnswer answerOf(QMessageBox::StandardButton button, MessageButtons buttons) {
+  switch (button) {
+    case QMessageBox::Ok:
+      return MessageAnswer::Ok;
+    case QMessageBox::Cancel:
+      return MessageAnswer::Cancel;
+    case QMessageBox::Yes:
+      return MessageAnswer::Yes;
+    case QMessageBox::No:
+      return MessageAnswer::No;
+    default:
+      break;
+  }
+  switch (buttons) {
+    case MessageButtons::OkCancel:
+      return MessageAnswer::Cancel;
+    case MessageButtons::YesNo:
+      return MessageAnswer::No;
+    case MessageButtons::Ok:
+      break;
+  }
+  return MessageAnswer::Ok;
+}
+
+}  // namespace
+
+QString qtFileFilter(const std::string& filter) {
+  const QString text = QString::fromStdString(filter);
+  if (!text.contains('|')) return text;
+  const QStringList parts = text.split('|');
+  QStringList entries;
+  for (qsizetype i = 0; i < parts.size(); i += 2) {
+    const QString description = parts[i].trimmed();
+    if (i + 1 == parts.size()) {
+      if (!description.isEmpty()) entries << description;
+      break;
+    }
+    const QString patterns = parts[i + 1].trimmed().replace(';', ' ');
+    const QString shown = '(' + patterns + ')';
+    entries << (description.endsWith(shown) ? description : description + ' ' + shown);
+  }
+  return entries.join(";;");
+}
+
+MessageAnswer QtDialogs::messageBox(const MessageBoxRequest& request) {
+  QMessageBox box(dialogParent());
+  box.setWindowTitle(QString::fromStdString(request.title));
+  // The program's texts are shown as they are, never read as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(QString::fromStdString(request.text));
+  box.setIcon(qtIcon(request.icon));
+  box.setStandardButtons(qtButtons(request.buttons));
+  if (request.foreground) {
+    box.show();
+    box.raise();
+    box.activateWindow();
+  }
+  box.exec();
+  return answerOf(box.standardButton(box.clickedButton()), request.buttons);
+}
+
+std::optional<std::string> QtDialogs::openFile(const FileOpenRequest& request) {
+  QFileDialog dialog(dialogParent(), QString::fromStdString(request.title), QString(),
+                     qtFileFilter(request.filter));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (!request.initialFileName.empty()) {
+    dialog.selectFile(QString::fromStdString(request.initialFileName));
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.first().toStdString();
+}
+
+}  // namespace lanthorn

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "platform/dialogs.h"
+
+namespace lanthorn {
+
+// A file filter in Qt's form. Pairs of description and patterns separated by "|", as in
+// "Bin File (*.bin)|*.bin|All File (*.*)|*.*", become "Bin File (*.bin);;All File (*.*)";
+// a filter without "|" is taken to be in Qt's form already.
+QString qtFileFilter(const std::string& filter);
+
+// Message boxes and the file-open dialog as modal Qt Widgets dialogs.
+class QtDialogs : public Dialogs {
+ public:
+  MessageAnswer messageBox(const MessageBoxRequest& request) override;
+  std::optional<std::string> openFile(const FileOpenRequest& request) override;
+};
+
+}  // namespace lanthorn

@@ -1,0 +1,66 @@
+#include "platform/qt/qt_event_loop.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/qt/handler_call.h"
+
+namespace lanthorn {
+
+QtTimer::QtTimer() {
+  QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+}
+
+void QtTimer::setInterval(int milliseconds) {
+  interval_ = milliseconds;
+  restart();
+}
+
+void QtTimer::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  restart();
+}
+
+void QtTimer::restart() {
+  timer_.stop();
+  if (enabled_ && interval_ > 0) timer_.start(interval_);
+}
+
+void QtTimer::tick() {
+  // Qt itself skips a timer that is still in its handler, but not once the handler has
+  // restarted it under a new timer id.
+  if (in_tick_) return;
+  in_tick_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{in_tick_};
+  callHandler("Timer", "Tick", handler_);
+}
+
+void QtEventLoop::processEvents() { QCoreApplication::processEvents(); }
+
+void QtEventLoop::waitForEvents() {
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtEventLoop::pause(int milliseconds) {
+  if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+std::unique_ptr<Timer> QtEventLoop::createTimer() { return std::make_unique<QtTimer>(); }
+
+void QtEventLoop::endProgram() {
+  // Straight out, from however deep in nested waits: no destructors, nothing saved. Only
+  // what was already written to the standard streams is let out first.
+  std::cout.flush();
+  std::cerr.flush();
+  std::clog.flush();
+  std::fflush(nullptr);
+  std::_Exit(EXIT_SUCCESS);
+}
+
+}  // namespace lanthorn

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "platform/event_loop.h"
+
+namespace lanthorn {
+
+// Timer on a QTimer. A tick whose handler is still running (inside a nested wait) is
+// skipped rather than started again on top of it.
+class QtTimer : public Timer {
+ public:
+  QtTimer();
+
+  void setInterval(int milliseconds) override;
+  int interval() const override { return interval_; }
+  void setEnabled(bool enabled) override;
+  bool enabled() const override { return enabled_; }
+  void setTickHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+
+ private:
+  void restart();
+  void tick();
+
+  QTimer timer_;
+  int interval_ = 0;
+  bool enabled_ = false;
+  bool in_tick_ = false;
+  std::function<void()> handler_;
+};
+
+// The user-interface thread's Qt event loop.
+class QtEventLoop : public EventLoop {
+ public:
+  void processEvents() override;
+  void waitForEvents() override;
+  void pause(int milliseconds) override;
+  std::unique_ptr<Timer> createTimer() override;
+  [[noreturn]] void endProgram() override;
+};
+
+}  // namespace lanthorn

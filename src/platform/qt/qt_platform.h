@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/platform.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_mouse_pointer.h"
+#include "platform/qt/qt_settings_store.h"
+#include "platform/qt/qt_socket.h"
+
+namespace lanthorn {
+
+// The Qt implementations of the platform, made together and handed to the logic as one
+// Platform. Needs the QApplication to exist first.
+class QtPlatform {
+ public:
+  // Settings go to `settings_directory`; by default the application's configuration
+  // directory.
+  explicit QtPlatform(QString settings_directory = {});
+  QtPlatform(const QtPlatform&) = delete;
+  QtPlatform& operator=(const QtPlatform&) = delete;
+
+  Platform& platform() { return platform_; }
+
+ private:
+  QtEventLoop event_loop_;
+  QtSocketFactory sockets_;
+  QtSettingsStore settings_;
+  QtDialogs dialogs_;
+  QtMousePointer mouse_pointer_;
+  Platform platform_{event_loop_, sockets_, settings_, dialogs_, mouse_pointer_};
+};
+
+}  // namespace lanthorn

@@ -1,0 +1,48 @@
+#include "platform/qt/qt_settings_store.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <stdexcept>
+
+namespace lanthorn {
+
+namespace {
+
+QString settingPath(const std::string& section, const std::string& key) {
+  return QString::fromStdString(section) + '/' + QString::fromStdString(key);
+}
+
+}  // namespace
+
+QtSettingsStore::QtSettingsStore(QString directory)
+    : directory_(directory.isEmpty()
+                     ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                     : std::move(directory)) {}
+
+QString QtSettingsStore::filePath(const std::string& application) const {
+  const QString name = QString::fromStdString(application);
+  if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\\')) {
+    throw std::invalid_argument("Not a settings application name: \"" + application + "\"");
+  }
+  return QDir(directory_).filePath(name + ".ini");
+}
+
+std::string QtSettingsStore::getSetting(const std::string& application, const std::string& section,
+                                        const std::string& key) {
+  const QSettings settings(filePath(application), QSettings::IniFormat);
+  return settings.value(settingPath(section, key)).toString().toStdString();
+}
+
+void QtSettingsStore::saveSetting(const std::string& application, const std::string& section,
+                                  const std::string& key, const std::string& value) {
+  QSettings settings(filePath(application), QSettings::IniFormat);
+  settings.setValue(settingPath(section, key), QString::fromStdString(value));
+  settings.sync();
+  if (settings.status() != QSettings::NoError) {
+    throw std::runtime_error("Could not write the setting " + section + "/" + key + " to " +
+                             settings.fileName().toStdString());
+  }
+}
+
+}  // namespace lanthorn

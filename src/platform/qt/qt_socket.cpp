@@ -1,0 +1,422 @@
+#include "platform/qt/qt_socket.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <algorithm>
+#include <utility>
+
+#include "platform/qt/handler_call.h"
+#include "platform/qt/receive_buffer.h"
+
+namespace lanthorn {
+
+namespace {
+
+// Room for the answers of a thousand boards arriving at once.
+constexpr int kReceiveBufferBytes = 8 * 1024 * 1024;
+
+std::string addressText(const QHostAddress& address) {
+  bool is_ipv4 = false;
+  const quint32 ipv4 = address.toIPv4Address(&is_ipv4);
+  return (is_ipv4 ? QHostAddress(ipv4) : address).toString().toStdString();
+}
+
+void checkPort(int port, bool zero_allowed) {
+  if (port < (zero_allowed ? 0 : 1) || port > 65535) {
+    throw SocketError(socket_error::kAddressNotAvailable,
+                      "Invalid port number " + std::to_string(port));
+  }
+}
+
+SocketError errorOf(const QAbstractSocket& socket) {
+  return SocketError(socketErrorNumber(socket.error()), socket.errorString().toStdString());
+}
+
+}  // namespace
+
+int socketErrorNumber(QAbstractSocket::SocketError error) {
+  switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+      return socket_error::kConnectionRefused;
+    case QAbstractSocket::RemoteHostClosedError:
+      return socket_error::kConnectionReset;
+    case QAbstractSocket::HostNotFoundError:
+      return socket_error::kHostNotFound;
+    case QAbstractSocket::SocketTimeoutError:
+      return socket_error::kTimedOut;
+    case QAbstractSocket::AddressInUseError:
+      return socket_error::kAddressInUse;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+      return socket_error::kAddressNotAvailable;
+    case QAbstractSocket::NetworkError:
+      return socket_error::kNetworkUnreachable;
+    case QAbstractSocket::OperationError:
+      return socket_error::kInvalidOperation;
+    default:
+      return socket_error::kOther;
+  }
+}
+
+long PendingConnections::add(QTcpSocket* connection) {
+  const long id = next_id_++;
+  connections_[id].reset(connection);
+  return id;
+}
+
+std::unique_ptr<QTcpSocket> PendingConnections::take(long request_id) {
+  auto it = connections_.find(request_id);
+  if (it == connections_.end()) return nullptr;
+  std::unique_ptr<QTcpSocket> connection = std::move(it->second);
+  connections_.erase(it);
+  return connection;
+}
+
+void PendingConnections::drop(long request_id) {
+  if (auto connection = take(request_id)) connection->abort();
+}
+
+// Marks the time spent inside one of our calls: what Qt reports meanwhile waits for later.
+class QtSocket::CallScope {
+ public:
+  explicit CallScope(QtSocket& socket) : socket_(socket) { ++socket_.call_depth_; }
+  ~CallScope() { --socket_.call_depth_; }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+ private:
+  QtSocket& socket_;
+};
+
+QtSocket::QtSocket(SocketProtocol protocol, std::string name,
+                   std::shared_ptr<PendingConnections> pending)
+    : protocol_(protocol), name_(std::move(name)), pending_(std::move(pending)) {}
+
+QtSocket::~QtSocket() {
+  // Destroyed by one of its own handlers, the Qt objects are still inside a signal of
+  // theirs and must outlive it.
+  const bool in_signal = delivering_ > 0;
+  if (udp_) {
+    udp_->disconnect(this);
+    udp_->close();
+    if (in_signal) udp_.release()->deleteLater();
+  }
+  if (server_) {
+    server_->disconnect(this);
+    server_->close();
+    if (in_signal) server_.release()->deleteLater();
+  }
+  if (tcp_) {
+    tcp_->disconnect(this);
+    tcp_->abort();
+    if (in_signal) {
+      tcp_->setParent(nullptr);
+      tcp_->deleteLater();
+    }
+  }
+}
+
+int QtSocket::receiveBufferSize() const {
+  if (!udp_ || state_ != socket_state::kOpen) return 0;
+  return udp_->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+}
+
+long QtSocket::bytesReceived() const {
+  if (protocol_ == SocketProtocol::Udp) return datagram_ ? static_cast<long>(datagram_->size()) : 0;
+  return tcp_ ? static_cast<long>(tcp_->bytesAvailable()) : 0;
+}
+
+void QtSocket::require(SocketProtocol protocol, const char* call) const {
+  if (protocol_ != protocol) {
+    throw SocketError(socket_error::kInvalidOperation,
+                      std::string(call) + " is not valid for this protocol");
+  }
+}
+
+void QtSocket::requireClosed(const char* call) const {
+  if (state_ != socket_state::kClosed) {
+    throw SocketError(socket_error::kInvalidOperation,
+                      std::string(call) + " needs a closed socket");
+  }
+}
+
+void QtSocket::setProtocol(SocketProtocol protocol) {
+  if (protocol == protocol_) return;
+  requireClosed("Protocol change");
+  protocol_ = protocol;
+}
+
+void QtSocket::bind() {
+  CallScope scope(*this);
+  require(SocketProtocol::Udp, "Bind");
+  requireClosed("Bind");
+  checkPort(local_port_, true);
+  if (!udp_) {
+    udp_ = std::make_unique<QUdpSocket>();
+    QObject::connect(udp_.get(), &QUdpSocket::readyRead, this,
+                     [this] { dispatch(&QtSocket::deliverDatagrams); });
+  }
+  // Exclusive: a port that another socket or program holds must fail here.
+  if (!udp_->bind(QHostAddress::AnyIPv4, static_cast<quint16>(local_port_),
+                  QAbstractSocket::DontShareAddress)) {
+    const SocketError failure = errorOf(*udp_);
+    udp_->close();
+    throw failure;
+  }
+  enlargeReceiveBuffer(*udp_, kReceiveBufferBytes);
+  ++generation_;
+  local_port_ = udp_->localPort();
+  state_ = socket_state::kOpen;
+}
+
+void QtSocket::ensureTcpSocket() {
+  if (tcp_) return;
+  tcp_ = new QTcpSocket(this);
+  wireTcpSocket();
+}
+
+void QtSocket::wireTcpSocket() {
+  QTcpSocket* socket = tcp_;
+  QObject::connect(socket, &QTcpSocket::connected, this,
+                   [this] { dispatch(&QtSocket::deliverConnected); });
+  QObject::connect(socket, &QTcpSocket::readyRead, this,
+                   [this] { dispatch(&QtSocket::deliverTcpData); });
+  QObject::connect(socket, &QTcpSocket::disconnected, this,
+                   [this] { dispatch(&QtSocket::deliverPeerClosed); });
+  QObject::connect(socket, &QTcpSocket::errorOccurred, this,
+                   [this, socket](QAbstractSocket::SocketError error) {
+                     tcp_error_ = error;
+                     tcp_error_text_ = socket->errorString().toStdString();
+                     dispatch(&QtSocket::deliverTcpError);
+                   });
+}
+
+void QtSocket::ensureServer() {
+  if (server_) return;
+  server_ = std::make_unique<QTcpServer>();
+  QObject::connect(server_.get(), &QTcpServer::newConnection, this,
+                   [this] { dispatch(&QtSocket::deliverConnectionRequests); });
+  QObject::connect(server_.get(), &QTcpServer::acceptError, this,
+                   [this](QAbstractSocket::SocketError error) {
+                     tcp_error_ = error;
+                     tcp_error_text_ = server_->errorString().toStdString();
+                     dispatch(&QtSocket::deliverTcpError);
+                   });
+}
+
+void QtSocket::connect() {
+  CallScope scope(*this);
+  require(SocketProtocol::Tcp, "Connect");
+  requireClosed("Connect");
+  checkPort(remote_port_, false);
+  if (remote_host_.empty()) {
+    throw SocketError(socket_error::kHostNotFound, "No remote host is set");
+  }
+  ensureTcpSocket();
+  ++generation_;
+  state_ = socket_state::kConnecting;
+  tcp_->connectToHost(QString::fromStdString(remote_host_), static_cast<quint16>(remote_port_));
+}
+
+void QtSocket::listen() {
+  CallScope scope(*this);
+  require(SocketProtocol::Tcp, "Listen");
+  requireClosed("Listen");
+  checkPort(local_port_, true);
+  ensureServer();
+  if (!server_->listen(QHostAddress::AnyIPv4, static_cast<quint16>(local_port_))) {
+    throw SocketError(socketErrorNumber(server_->serverError()),
+                      server_->errorString().toStdString());
+  }
+  ++generation_;
+  local_port_ = server_->serverPort();
+  state_ = socket_state::kListening;
+}
+
+void QtSocket::accept(long request_id) {
+  CallScope scope(*this);
+  require(SocketProtocol::Tcp, "Accept");
+  requireClosed("Accept");
+  std::unique_ptr<QTcpSocket> connection = pending_->take(request_id);
+  if (!connection) {
+    throw SocketError(socket_error::kInvalidOperation,
+                      "No connection request " + std::to_string(request_id));
+  }
+  if (tcp_) {
+    // It may still be inside a signal of its own further up the stack.
+    tcp_->disconnect(this);
+    tcp_->abort();
+    tcp_->deleteLater();
+  }
+  tcp_ = connection.release();
+  tcp_->setParent(this);
+  wireTcpSocket();
+  ++generation_;
+  remote_host_ip_ = addressText(tcp_->peerAddress());
+  state_ = socket_state::kConnected;
+  // What happened between the request and this Accept was announced to nobody.
+  if (tcp_->state() != QAbstractSocket::ConnectedState) {
+    dispatch(&QtSocket::deliverPeerClosed);
+  } else if (tcp_->bytesAvailable() > 0) {
+    dispatch(&QtSocket::deliverTcpData);
+  }
+}
+
+void QtSocket::sendData(const Bytes& data) {
+  CallScope scope(*this);
+  const QByteArray payload(reinterpret_cast<const char*>(data.data()),
+                           static_cast<qsizetype>(data.size()));
+  if (protocol_ == SocketProtocol::Udp) {
+    // As with the sockets the logic was written for, sending binds a closed socket.
+    if (state_ == socket_state::kClosed) bind();
+    QHostAddress address;
+    if (!address.setAddress(QString::fromStdString(remote_host_))) {
+      throw SocketError(socket_error::kHostNotFound, "Not an address: " + remote_host_);
+    }
+    checkPort(remote_port_, false);
+    if (udp_->writeDatagram(payload, address, static_cast<quint16>(remote_port_)) < 0) {
+      throw errorOf(*udp_);
+    }
+    return;
+  }
+  if (state_ != socket_state::kConnected) {
+    throw SocketError(socket_error::kInvalidOperation, "SendData needs a connected socket");
+  }
+  if (tcp_->write(payload) < 0) throw errorOf(*tcp_);
+  tcp_->flush();
+}
+
+Bytes QtSocket::getData(long max_bytes) {
+  CallScope scope(*this);
+  const auto limit = static_cast<qint64>(std::max(0L, max_bytes));
+  if (protocol_ == SocketProtocol::Udp) {
+    if (!datagram_) return {};
+    // The rest of the datagram is lost.
+    const QByteArray datagram = std::move(*datagram_);
+    datagram_.reset();
+    const auto size = std::min<qint64>(limit, datagram.size());
+    return Bytes(datagram.begin(), datagram.begin() + size);
+  }
+  if (!tcp_) return {};
+  const QByteArray data = tcp_->read(std::min(limit, tcp_->bytesAvailable()));
+  taken_ += data.size();
+  return Bytes(data.begin(), data.end());
+}
+
+void QtSocket::close() {
+  CallScope scope(*this);
+  datagram_.reset();
+  if (udp_) udp_->close();
+  if (server_) server_->close();
+  if (tcp_) {
+    tcp_->flush();
+    tcp_->abort();
+  }
+  // Whatever Qt reported during the teardown is stale now.
+  ++generation_;
+  state_ = socket_state::kClosed;
+}
+
+void QtSocket::dispatch(void (QtSocket::*event)()) {
+  if (call_depth_ == 0) {
+    (this->*event)();
+    return;
+  }
+  const unsigned generation = generation_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, generation, event] {
+        if (generation == generation_) (this->*event)();
+      },
+      Qt::QueuedConnection);
+}
+
+template <typename Handler, typename... Args>
+bool QtSocket::raise(const char* event, const Handler& handler, Args... args) {
+  QPointer<QtSocket> self(this);
+  ++delivering_;
+  callHandler(name_, event, handler, args...);
+  if (self.isNull()) return false;
+  --delivering_;
+  return true;
+}
+
+void QtSocket::deliverDatagrams() {
+  // Each datagram is read whole and offered once: what the handler leaves is dropped, so a
+  // handler that fails or ignores one cannot hold up the next.
+  while (state_ == socket_state::kOpen && udp_->hasPendingDatagrams()) {
+    const QNetworkDatagram datagram = udp_->receiveDatagram();
+    if (!datagram.isValid()) return;
+    remote_host_ip_ = addressText(datagram.senderAddress());
+    std::optional<QByteArray> outer = std::exchange(datagram_, datagram.data());
+    if (!raise("DataArrival", handlers_.dataArrival, static_cast<long>(datagram_->size()))) {
+      return;
+    }
+    datagram_ = std::move(outer);
+  }
+}
+
+void QtSocket::deliverTcpData() {
+  while (tcp_ && (state_ == socket_state::kConnected || state_ == socket_state::kPeerClosing)) {
+    QTcpSocket* socket = tcp_;
+    const qint64 waiting = socket->bytesAvailable();
+    if (waiting <= 0) return;
+    const unsigned generation = generation_;
+    const qint64 outer_taken = std::exchange(taken_, 0);
+    if (!raise("DataArrival", handlers_.dataArrival, static_cast<long>(waiting))) return;
+    const qint64 taken = std::exchange(taken_, outer_taken);
+    // Qt does not announce bytes that came in while its readyRead was still running.
+    if (generation != generation_ || tcp_ != socket ||
+        socket->bytesAvailable() <= waiting - taken) {
+      return;
+    }
+  }
+}
+
+void QtSocket::deliverConnected() {
+  if (state_ != socket_state::kConnecting) return;
+  state_ = socket_state::kConnected;
+  remote_host_ip_ = addressText(tcp_->peerAddress());
+  if (!raise("Connect", handlers_.connect)) return;
+  deliverTcpData();
+}
+
+void QtSocket::deliverPeerClosed() {
+  if (state_ != socket_state::kConnected) return;
+  state_ = socket_state::kPeerClosing;
+  raise("Close", handlers_.close);
+}
+
+void QtSocket::deliverTcpError() {
+  // Qt reports the peer's close (and a reset) as an error; the logic expects Close.
+  if (tcp_error_ == QAbstractSocket::RemoteHostClosedError) {
+    deliverPeerClosed();
+    return;
+  }
+  if (state_ != socket_state::kConnecting && state_ != socket_state::kConnected &&
+      state_ != socket_state::kListening) {
+    return;
+  }
+  state_ = socket_state::kError;
+  raise("Error", handlers_.error, socketErrorNumber(tcp_error_), tcp_error_text_);
+}
+
+void QtSocket::deliverConnectionRequests() {
+  const std::shared_ptr<PendingConnections> pending = pending_;
+  while (state_ == socket_state::kListening && server_->hasPendingConnections()) {
+    QTcpSocket* connection = server_->nextPendingConnection();
+    connection->setParent(nullptr);
+    const long request_id = pending->add(connection);
+    const bool alive = raise("ConnectionRequest", handlers_.connectionRequest, request_id);
+    // A request the handler did not accept is turned away rather than left half open.
+    pending->drop(request_id);
+    if (!alive) return;
+  }
+}
+
+std::unique_ptr<Socket> QtSocketFactory::createSocket(SocketProtocol protocol,
+                                                      const std::string& name) {
+  return std::make_unique<QtSocket>(protocol, name, pending_);
+}
+
+}  // namespace lanthorn

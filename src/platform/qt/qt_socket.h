@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/socket.h"
+
+namespace lanthorn {
+
+// The number a SocketError or an Error event carries for a Qt socket error.
+int socketErrorNumber(QAbstractSocket::SocketError error);
+
+// Accepted TCP clients between their ConnectionRequest and the Accept that takes them.
+// Shared by the sockets of one factory, since the Accept may come on another socket than
+// the listener (or on the listener after it was closed).
+class PendingConnections {
+ public:
+  long add(QTcpSocket* connection);
+  // Nothing when there is no such request (never made, already taken or dropped).
+  std::unique_ptr<QTcpSocket> take(long request_id);
+  // Turns the client away unless the request was taken.
+  void drop(long request_id);
+
+ private:
+  long next_id_ = 1;
+  std::map<long, std::unique_ptr<QTcpSocket>> connections_;
+};
+
+// One UDP or TCP socket on Qt Network with the state codes, calls and events of Socket.
+//
+// Events reach the logic as Qt reports them. One that Qt reports from inside a call of
+// ours (the teardown in Close, a connect that fails at once) is held back until the call
+// has returned, and dropped if a Close or a new Connect/Listen/Bind/Accept made it stale.
+class QtSocket : public QObject, public Socket {
+ public:
+  QtSocket(SocketProtocol protocol, std::string name, std::shared_ptr<PendingConnections> pending);
+  ~QtSocket() override;
+
+  // What the system granted for the UDP receive buffer; 0 while not bound.
+  int receiveBufferSize() const;
+
+  void setHandlers(SocketHandlers handlers) override { handlers_ = std::move(handlers); }
+  SocketProtocol protocol() const override { return protocol_; }
+  void setProtocol(SocketProtocol protocol) override;
+  int localPort() const override { return local_port_; }
+  void setLocalPort(int port) override { local_port_ = port; }
+  std::string remoteHost() const override { return remote_host_; }
+  void setRemoteHost(const std::string& host) override { remote_host_ = host; }
+  int remotePort() const override { return remote_port_; }
+  void setRemotePort(int port) override { remote_port_ = port; }
+  std::string remoteHostIP() const override { return remote_host_ip_; }
+  int state() const override { return state_; }
+  long bytesReceived() const override;
+
+  void bind() override;
+  void connect() override;
+  void listen() override;
+  void accept(long request_id) override;
+  void sendData(const Bytes& data) override;
+  Bytes getData(long max_bytes) override;
+  void close() override;
+
+ private:
+  class CallScope;
+
+  void require(SocketProtocol protocol, const char* call) const;
+  void requireClosed(const char* call) const;
+  void ensureTcpSocket();
+  void wireTcpSocket();
+  void ensureServer();
+  void sendDatagram(const Bytes& data);
+
+  // Runs `event` now, or after the call of ours that Qt reported it from.
+  void dispatch(void (QtSocket::*event)());
+  // Runs a handler of the logic; false when the handler destroyed this socket.
+  template <typename Handler, typename... Args>
+  bool raise(const char* event, const Handler& handler, Args... args);
+
+  void deliverDatagrams();
+  void deliverTcpData();
+  void deliverConnected();
+  void deliverPeerClosed();
+  void deliverTcpError();
+  void deliverConnectionRequests();
+
+  SocketProtocol protocol_;
+  std::string name_;
+  std::shared_ptr<PendingConnections> pending_;
+  SocketHandlers handlers_;
+  int local_port_ = 0;
+  std::string remote_host_;
+  int remote_port_ = 0;
+  std::string remote_host_ip_;
+  int state_ = socket_state::kClosed;
+
+  // Qt objects are made on first use and kept across Close, so that a handler may close
+  // and reopen the socket while Qt is still inside one of their signals.
+  std::unique_ptr<QUdpSocket> udp_;
+  QTcpSocket* tcp_ = nullptr;  // child of this
+  std::unique_ptr<QTcpServer> server_;
+
+  std::optional<QByteArray> datagram_;  // the datagram of the running DataArrival
+  qint64 taken_ = 0;                    // bytes read during the running TCP DataArrival
+  QAbstractSocket::SocketError tcp_error_ = QAbstractSocket::UnknownSocketError;
+  std::string tcp_error_text_;
+  int call_depth_ = 0;
+  int delivering_ = 0;
+  unsigned generation_ = 0;
+};
+
+// Makes QtSockets that share one set of pending connection requests.
+class QtSocketFactory : public SocketFactory {
+ public:
+  std::unique_ptr<Socket> createSocket(SocketProtocol protocol, const std::string& name) override;
+
+ private:
+  std::shared_ptr<PendingConnections> pending_ = std::make_shared<PendingConnections>();
+};
+
+}  // namespace lanthorn

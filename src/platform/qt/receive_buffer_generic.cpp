@@ -1,0 +1,9 @@
+#include "platform/qt/receive_buffer.h"
+
+namespace lanthorn {
+
+void enlargeReceiveBuffer(QUdpSocket& socket, int bytes) {
+  socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
+}
+
+}  // namespace lanthorn

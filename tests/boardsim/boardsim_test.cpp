@@ -1,0 +1,547 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <vector>
+
+#include "test_records.h"
+
+namespace lanthorn::testing {
+namespace {
+
+// Bounds every wait so that a fault cannot hang the suite; no case measures time.
+constexpr int kGuardMs = 10000;
+constexpr quint16 kToolPort = 5001;
+constexpr quint16 kModulePort = 1460;
+constexpr quint16 kFirmwarePort = 1470;
+const QHostAddress kLanAddress(QStringLiteral("10.77.0.1"));
+
+QByteArray ToQt(const Bytes& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArray Message(const char* tag, const TestRecord& record) {
+  return QByteArray(tag) + ToQt(record.bytes());
+}
+
+QString MacOf(const TestRecord& record) { return QString::fromStdString(record.macText()); }
+
+QString AddressText(const std::array<std::uint8_t, 4>& a) {
+  return QStringLiteral("%1.%2.%3.%4").arg(int{a[0]}).arg(int{a[1]}).arg(int{a[2]}).arg(int{a[3]});
+}
+
+// Every field of the record, by the scenario's names.
+QJsonObject ScenarioModule(const TestRecord& r) {
+  return QJsonObject{
+      {"Mac", MacOf(r)},
+      {"OpMode", r.opMode},
+      {"LocalIp", AddressText(r.localIp)},
+      {"SubnetMask", AddressText(r.subnet)},
+      {"Gateway", AddressText(r.gateway)},
+      {"LocalPort", r.localPort},
+      {"ServerIp", AddressText(r.serverIp)},
+      {"ServerPort", r.serverPort},
+      {"BaudCode", QStringLiteral("0x%1").arg(int{r.baudCode}, 0, 16)},
+      {"DataBits", r.dataBits},
+      {"Parity", r.parity},
+      {"StopBits", r.stopBits},
+      {"FlowControl", r.flow},
+      {"PackingChar", r.packingChar},
+      {"PackingSize", r.packingSize},
+      {"PackingTime", r.packingTime},
+      {"IdleTime", r.idleTime},
+      {"DebugOff", r.debugOff},
+      {"FirmwareVersion", QStringLiteral("%1.%2").arg(int{r.version[0]}).arg(int{r.version[1]})},
+      {"DhcpEnabled", r.dhcp},
+      {"UdpMode", r.udpMode},
+      {"Connected", r.connected},
+      {"DnsEnabled", r.dns},
+      {"DnsServerIp", AddressText(r.dnsServer)},
+      {"ServerDomain", QString::fromStdString(r.domain)},
+      {"SaveMarker", r.saveMarker},
+      {"Trailer", QJsonArray{r.trailer[0], r.trailer[1], r.trailer[2]}},
+  };
+}
+
+// One boardsim run; its output is read line by line, in order.
+class Boardsim {
+ public:
+  ~Boardsim() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(kGuardMs)) {
+      process_.kill();
+      process_.waitForFinished(kGuardMs);
+    }
+  }
+
+  void Start(const QStringList& arguments,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    process_.setProcessEnvironment(environment);
+    process_.start(QStringLiteral(BOARDSIM_PATH), arguments);
+  }
+
+  // The first line not taken yet that contains the text; the lines before it are passed
+  // over. Empty when no such line comes.
+  QString TakeLine(const QString& text) {
+    const QDeadlineTimer deadline(kGuardMs);
+    while (true) {
+      for (; next_ < lines_.size(); ++next_) {
+        if (lines_[next_].contains(text)) return lines_[next_++];
+      }
+      if (deadline.hasExpired() || !WaitForOutput(deadline)) return {};
+    }
+  }
+
+  // Everything printed so far, for failure messages.
+  std::string Output() const { return lines_.join(QLatin1Char('\n')).toStdString(); }
+
+  QProcess& process() { return process_; }
+
+ private:
+  bool WaitForOutput(const QDeadlineTimer& deadline) {
+    if (process_.state() == QProcess::NotRunning && process_.bytesAvailable() == 0) return false;
+    process_.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    partial_ += process_.readAllStandardOutput();
+    qsizetype end;
+    while ((end = partial_.indexOf('\n')) >= 0) {
+      lines_ << QString::fromUtf8(partial_.left(end));
+      partial_.remove(0, end + 1);
+    }
+    return true;
+  }
+
+  QProcess process_;
+  QStringList lines_;
+  qsizetype next_ = 0;
+  QByteArray partial_;
+};
+
+// The configurator's end of the wire: UDP port 5001, requests broadcast to port 1460.
+class ToolSocket {
+ public:
+  bool Bind() {
+    return socket_.bind(QHostAddress::AnyIPv4, kToolPort, QAbstractSocket::DontShareAddress);
+  }
+
+  void Broadcast(const QByteArray& message) {
+    ASSERT_EQ(socket_.writeDatagram(message, QHostAddress::Broadcast, kModulePort), message.size());
+  }
+
+  // The next datagrams in arrival order; fewer when no more come.
+  std::vector<QByteArray> Receive(std::size_t count) {
+    std::vector<QByteArray> datagrams;
+    const QDeadlineTimer deadline(kGuardMs);
+    while (datagrams.size() < count && !deadline.hasExpired()) {
+      if (!socket_.hasPendingDatagrams()) {
+        socket_.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+      }
+      while (socket_.hasPendingDatagrams() && datagrams.size() < count) {
+        QByteArray datagram(socket_.pendingDatagramSize(), '\0');
+        socket_.readDatagram(datagram.data(), datagram.size());
+        datagrams.push_back(datagram);
+      }
+    }
+    return datagrams;
+  }
+
+ private:
+  QUdpSocket socket_;
+};
+
+std::vector<std::string> HexAll(const std::vector<QByteArray>& datagrams) {
+  std::vector<std::string> texts;
+  for (const QByteArray& datagram : datagrams) texts.push_back(datagram.toHex().toStdString());
+  return texts;
+}
+
+// Runs inside the private LAN only: it binds port 5001 and broadcasts.
+class PrivateLanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(qgetenv("LANTHORN_PRIVATE_LAN"), "ready")
+        << "run through scripts/private-lan.sh: this test broadcasts";
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(tool_.Bind());
+  }
+
+  QString WriteFile(const QString& name, const QByteArray& content) {
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path;
+  }
+
+  QString WriteScenario(const QJsonObject& scenario) {
+    return WriteFile(QStringLiteral("scenario.json"), QJsonDocument(scenario).toJson());
+  }
+
+  // Starts boardsim and waits until it listens.
+  void StartBoardsim(const QStringList& arguments) {
+    boardsim_.Start(arguments);
+    ASSERT_FALSE(boardsim_.TakeLine(QStringLiteral("ready")).isEmpty()) << boardsim_.Output();
+  }
+
+  QTemporaryDir dir_;
+  ToolSocket tool_;
+  Boardsim boardsim_;
+};
+
+TEST_F(PrivateLanTest, ModulesAnswerFindWithTheirRecordsInScenarioOrder) {
+  // Values the editor cannot show, a 32-byte domain without a terminator, numbers at the
+  // top of their range: each must land at its own offset.
+  TestRecord a = TestRecord::WithMac(0x01);
+  TestRecord b = TestRecord::WithMac(0x02);
+  b.opMode = 3;
+  b.dataBits = 7;
+  b.parity = 0;
+  b.localIp = {10, 77, 0, 20};
+  b.dns = 1;
+  b.dnsServer = {10, 77, 0, 53};
+  b.domain = "example.test";
+  b.version = {2, 10};
+  // Every field apart from the generated defaults and from its neighbours, so a field
+  // read into the wrong place shows; the 90-byte answer carries the whole record.
+  TestRecord c;
+  c.mac = {0x0A, 0x1B, 0x2C, 0x03, 0x40, 0xFF};
+  c.opMode = 6;
+  c.localIp = {10, 77, 0, 33};
+  c.subnet = {255, 255, 0, 0};
+  c.gateway = {10, 77, 0, 254};
+  c.localPort = 65535;
+  c.serverIp = {192, 0, 2, 7};
+  c.serverPort = 256;
+  c.baudCode = 0xBB;
+  c.dataBits = 7;
+  c.parity = 2;
+  c.stopBits = 3;
+  c.flow = 4;
+  c.packingChar = 0xFE;
+  c.packingSize = 255;
+  c.packingTime = 1000;
+  c.idleTime = 300;
+  c.debugOff = 0;
+  c.version = {3, 4};
+  c.dhcp = 9;
+  c.udpMode = 10;
+  c.connected = 11;
+  c.dns = 12;
+  c.dnsServer = {10, 77, 0, 53};
+  c.domain = "abcdefghijklmnopqrstuvwxyz.12345";
+  c.saveMarker = 13;
+  c.trailer = {0x40, 0x41, 0x42};
+  QJsonObject c_module = ScenarioModule(c);
+  c_module["answerSize"] = 90;
+  const QJsonObject scenario{
+      {"modules", QJsonArray{ScenarioModule(a), ScenarioModule(b), c_module}},
+      {"order", QJsonArray{MacOf(b), MacOf(a)}},
+  };
+  StartBoardsim({QStringLiteral("--scenario"), WriteScenario(scenario)});
+
+  // A second search would start out of step after any stray datagram of the first.
+  for (int search = 0; search < 2; ++search) {
+    tool_.Broadcast("FIND");
+
+    EXPECT_EQ(HexAll(tool_.Receive(3)),
+              HexAll({ToQt(b.answer()), ToQt(a.answer()), Message("IMIN", c)}));
+    EXPECT_FALSE(boardsim_.TakeLine(QStringLiteral("received FIND from 10.77.0.1:5001")).isEmpty());
+    for (const auto& [module, size] : {std::pair{&b, 86}, {&a, 86}, {&c, 90}}) {
+      const QString line =
+          QStringLiteral("sent IMIN %1 to 10.77.0.1:5001 (%2 bytes)").arg(MacOf(*module)).arg(size);
+      EXPECT_FALSE(boardsim_.TakeLine(line).isEmpty()) << boardsim_.Output();
+    }
+  }
+}
+
+TEST_F(PrivateLanTest, SettChangesOnlyTheModuleItNamesAndIsConfirmed) {
+  const TestRecord a = TestRecord::WithMac(0x01);
+  const TestRecord b = TestRecord::WithMac(0x02);
+  const TestRecord stranger = TestRecord::WithMac(0x99);
+  TestRecord edited = a;
+  edited.localIp = {10, 77, 0, 77};
+  edited.dataBits = 7;
+  edited.parity = 1;
+  edited.packingChar = 0x1B;
+  edited.version = {9, 9};  // a module keeps its own firmware version
+  edited.saveMarker = 1;
+  edited.trailer = {0x40, 0x40, 0x40};
+  TestRecord stored = edited;
+  stored.version = a.version;
+  const QJsonObject scenario{{"modules", QJsonArray{ScenarioModule(a), ScenarioModule(b)}}};
+  StartBoardsim({QStringLiteral("--scenario"), WriteScenario(scenario)});
+
+  // A confirmation for the stranger would be due first and so arrive first.
+  tool_.Broadcast(Message("SETT", stranger));
+  tool_.Broadcast(Message("SETT", edited));
+
+  EXPECT_EQ(HexAll(tool_.Receive(1)), HexAll({ToQt(stored.answer("SETC"))}));
+  EXPECT_FALSE(boardsim_
+                   .TakeLine(QStringLiteral("ignored SETT for 02:00:00:00:00:99 (no such "
+                                            "module)"))
+                   .isEmpty());
+  EXPECT_FALSE(
+      boardsim_
+          .TakeLine(QStringLiteral("received SETT for 02:00:00:00:00:01 (90 bytes) from "
+                                   "10.77.0.1:5001: %1")
+                        .arg(QString::fromLatin1(Message("SETT", edited).toHex().toUpper())))
+          .isEmpty())
+      << boardsim_.Output();
+
+  tool_.Broadcast("FIND");
+  EXPECT_EQ(HexAll(tool_.Receive(2)), HexAll({ToQt(stored.answer()), ToQt(b.answer())}));
+}
+
+TEST_F(PrivateLanTest, FaultsShapeWhatTheModulesSend) {
+  const TestRecord a = TestRecord::WithMac(0x01);
+  const TestRecord b = TestRecord::WithMac(0x02);
+  const TestRecord c = TestRecord::WithMac(0x03);
+  const TestRecord d = TestRecord::WithMac(0x04);
+  auto with = [](const TestRecord& record, const QJsonObject& behaviour) {
+    QJsonObject module = ScenarioModule(record);
+    for (auto it = behaviour.begin(); it != behaviour.end(); ++it) module[it.key()] = *it;
+    return module;
+  };
+  // Listed first, d and c would answer first without their faults.
+  const QJsonObject scenario{
+      {"modules",
+       QJsonArray{
+           with(d, {{"faults", QJsonArray{"no-find"}}}),
+           with(c, {{"findDelay", 300}, {"answerSize", 100}, {"faults", QJsonArray{"malformed"}}}),
+           with(b, {{"faults", QJsonArray{"duplicate", "setc-other-mac"}}}),
+           with(a, {{"faults", QJsonArray{"short", "no-setc"}}}),
+       }},
+  };
+  StartBoardsim({QStringLiteral("--scenario"), WriteScenario(scenario)});
+
+  tool_.Broadcast("FIND");
+
+  const std::vector<QByteArray> got = tool_.Receive(6);
+  ASSERT_EQ(got.size(), 6u) << boardsim_.Output();
+  const QByteArray a_answer = ToQt(a.answer());
+  const QByteArray c_answer = Message("IMIN", c) + QByteArray(10, '\xA5');
+  EXPECT_EQ(HexAll({got[0], got[1], got[2], got[3], got[5]}),
+            HexAll({ToQt(b.answer()), ToQt(b.answer()), a_answer.left(85), a_answer, c_answer}));
+  EXPECT_EQ(got[4].size(), 100);
+  EXPECT_GE(static_cast<std::uint8_t>(got[4][0]), 0x80) << "a malformed datagram has no tag";
+  EXPECT_FALSE(
+      boardsim_.TakeLine(QStringLiteral("no IMIN from 02:00:00:00:00:04 (fault)")).isEmpty());
+
+  // a never confirms; b confirms under another MAC (last byte inverted).
+  tool_.Broadcast(Message("SETT", a));
+  tool_.Broadcast(Message("SETT", b));
+  TestRecord other = b;
+  other.mac[5] = 0xFD;
+  EXPECT_EQ(HexAll(tool_.Receive(1)), HexAll({ToQt(other.answer("SETC"))}));
+}
+
+// A firmware stream as the configurator sends it, and what boardsim makes of it.
+struct FirmwareCase {
+  const char* name;
+  QStringList faults;
+  qsizetype sent;        // bytes after the length prefix, which always announces 3000
+  qsizetype corrupt_at;  // -1: the bytes are the expected file
+  bool refused;
+  const char* result;  // "%1" stands for the SHA-256 of the file
+};
+
+void PrintTo(const FirmwareCase& param, std::ostream* os) { *os << param.name; }
+
+class FirmwareStreamTest : public PrivateLanTest,
+                           public ::testing::WithParamInterface<FirmwareCase> {};
+
+TEST_P(FirmwareStreamTest, BoardsimChecksTheStreamAnnouncedByFirs) {
+  const FirmwareCase& param = GetParam();
+  constexpr qsizetype kLength = 3000;
+  QByteArray file(kLength, '\0');
+  for (qsizetype i = 0; i < kLength; ++i) file[i] = static_cast<char>(i * 7 % 251);
+  QStringList arguments{QStringLiteral("--modules"), QStringLiteral("1"),
+                        QStringLiteral("--expect-firmware"),
+                        WriteFile(QStringLiteral("firmware.bin"), file)};
+  for (const QString& fault : param.faults) arguments << QStringLiteral("--fault") << fault;
+  StartBoardsim(arguments);
+
+  tool_.Broadcast(Message("FIRS", TestRecord::WithMac(0x01)));
+  ASSERT_FALSE(boardsim_
+                   .TakeLine(param.refused
+                                 ? QStringLiteral("firmware refused for 02:00:00:00:00:01 (fault)")
+                                 : QStringLiteral("firmware armed for 02:00:00:00:00:01 on tcp "
+                                                  "0.0.0.0:1470"))
+                   .isEmpty())
+      << boardsim_.Output();
+
+  QTcpSocket upload;
+  upload.connectToHost(kLanAddress, kFirmwarePort);
+  if (param.refused) {
+    EXPECT_FALSE(upload.waitForConnected(kGuardMs));
+    EXPECT_EQ(upload.error(), QAbstractSocket::ConnectionRefusedError);
+    return;
+  }
+  ASSERT_TRUE(upload.waitForConnected(kGuardMs)) << upload.errorString().toStdString();
+  QByteArray stream("\x00\x00\x0B\xB8", 4);
+  QByteArray body = file.leftJustified(param.sent, '\x55', true);
+  if (param.corrupt_at >= 0) body[param.corrupt_at] = static_cast<char>(~body[param.corrupt_at]);
+  upload.write(stream + body);
+  ASSERT_TRUE(upload.waitForBytesWritten(kGuardMs));
+  if (param.sent < kLength) upload.disconnectFromHost();
+
+  const QString sha =
+      QString::fromLatin1(QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex());
+  EXPECT_FALSE(boardsim_.TakeLine(QStringLiteral("firmware length 3000 announced")).isEmpty());
+  const QString result = boardsim_.TakeLine(QStringLiteral("firmware "));
+  EXPECT_TRUE(result.startsWith(QString::fromLatin1(param.result).arg(sha)))
+      << result.toStdString();
+  if (param.sent >= kLength) {
+    EXPECT_TRUE(upload.state() == QAbstractSocket::UnconnectedState ||
+                upload.waitForDisconnected(kGuardMs))
+        << "the module ends the connection";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, FirmwareStreamTest,
+    ::testing::Values(
+        FirmwareCase{"Complete",
+                     {},
+                     3000,
+                     -1,
+                     false,
+                     "firmware ok 3000 bytes for 02:00:00:00:00:01 sha256 %1"},
+        FirmwareCase{
+            "ContentDiffers", {}, 3000, 1500, false, "firmware failed: byte 1500 differs from "},
+        FirmwareCase{"ShorterThanAnnounced",
+                     {},
+                     2000,
+                     -1,
+                     false,
+                     "firmware failed: connection closed after 2000 of 3000 bytes"},
+        FirmwareCase{"LongerThanAnnounced",
+                     {},
+                     3010,
+                     -1,
+                     false,
+                     "firmware failed: 10 bytes beyond the announced length 3000"},
+        FirmwareCase{"BrokenByModule",
+                     {QStringLiteral("break-firmware=1024")},
+                     3000,
+                     -1,
+                     false,
+                     "firmware broken after 1024 bytes (fault)"},
+        FirmwareCase{"RefusedByModule", {QStringLiteral("refuse-firmware")}, 3000, -1, true, ""}),
+    [](const ::testing::TestParamInfo<FirmwareCase>& info) { return info.param.name; });
+
+// A start that boardsim must refuse, with the reason it gives.
+struct RefusalCase {
+  const char* name;
+  QStringList arguments;
+  const char* scenario;  // nullptr: no scenario file
+  bool outside_private_lan;
+  int exit_code;
+  const char* reason;
+};
+
+void PrintTo(const RefusalCase& param, std::ostream* os) { *os << param.name; }
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, ExitsWithTheReasonAndNeverListens) {
+  const RefusalCase& param = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QStringList arguments = param.arguments;
+  if (param.scenario) {
+    QFile file(dir.filePath(QStringLiteral("scenario.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(param.scenario);
+    arguments << QStringLiteral("--scenario") << file.fileName();
+  }
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (param.outside_private_lan) environment.remove(QStringLiteral("LANTHORN_PRIVATE_LAN"));
+
+  Boardsim boardsim;
+  boardsim.Start(arguments, environment);
+  ASSERT_TRUE(boardsim.process().waitForFinished(kGuardMs));
+
+  EXPECT_EQ(boardsim.process().exitCode(), param.exit_code);
+  const QString errors = QString::fromUtf8(boardsim.process().readAllStandardError());
+  EXPECT_TRUE(errors.contains(QLatin1String(param.reason))) << errors.toStdString();
+  EXPECT_TRUE(boardsim.TakeLine(QStringLiteral("ready")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"OutsideThePrivateLan",
+                    {QStringLiteral("--modules"), QStringLiteral("2")},
+                    nullptr,
+                    true,
+                    3,
+                    "refusing to run outside the private LAN"},
+        RefusalCase{"BroadcastOnLoopback",
+                    {QStringLiteral("--loopback-only"), QStringLiteral("--answer-broadcast")},
+                    nullptr,
+                    false,
+                    2,
+                    "--answer-broadcast is not allowed with --loopback-only"},
+        RefusalCase{"FaultForAnUnknownMac",
+                    {QStringLiteral("--fault"), QStringLiteral("duplicate@0A:1B:2C:03:40:FF")},
+                    nullptr,
+                    false,
+                    2,
+                    "no module has that MAC"},
+        RefusalCase{"UnknownField",
+                    {},
+                    R"([{"DataBit": 7}])",
+                    false,
+                    2,
+                    R"(scenario module 1: "DataBit" is not a record field)"},
+        RefusalCase{"ByteOutOfRange",
+                    {},
+                    R"([{}, {"Parity": 256}])",
+                    false,
+                    2,
+                    R"(scenario module 2: "Parity" expects a number 0..255)"},
+        RefusalCase{"ShortAddress",
+                    {},
+                    R"([{"LocalIp": "10.77.0"}])",
+                    false,
+                    2,
+                    R"("LocalIp" expects an address)"},
+        RefusalCase{"DomainTooLong",
+                    {},
+                    R"([{"ServerDomain": "abcdefghijklmnopqrstuvwxyz.1234567"}])",
+                    false,
+                    2,
+                    R"("ServerDomain" is longer than 32 bytes)"},
+        RefusalCase{"OrderNamesNoModule",
+                    {},
+                    R"({"modules": [{}], "order": ["0A:1B:2C:03:40:FF"]})",
+                    false,
+                    2,
+                    "no module has MAC 0A:1B:2C:03:40:FF"},
+        RefusalCase{"UnknownFault",
+                    {},
+                    R"([{"faults": ["explode"]}])",
+                    false,
+                    2,
+                    R"(unknown fault "explode")"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace lanthorn::testing
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

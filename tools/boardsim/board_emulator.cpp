@@ -1,0 +1,339 @@
+#include "board_emulator.h"
+
+#include <QNetworkDatagram>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTcpSocket>
+#include <span>
+
+#include "event_log.h"
+
+namespace lanthorn {
+namespace {
+
+constexpr qsizetype kTagSize = 4;
+constexpr qsizetype kFindSize = kTagSize;
+constexpr qsizetype kRequestSize = kTagSize + static_cast<qsizetype>(kRecordSize);
+constexpr qsizetype kShortAnswerSize = kMinAnswerSize - 1;
+constexpr char kPadding = '\xA5';
+
+const QByteArray kFind = QByteArrayLiteral("FIND");
+const QByteArray kSett = QByteArrayLiteral("SETT");
+const QByteArray kFirs = QByteArrayLiteral("FIRS");
+
+QString MacText(const MacBytes& mac) { return QString::fromStdString(MacKeyText(mac)); }
+
+MacBytes MacOf(const QByteArray& message) {
+  MacBytes mac{};
+  for (std::size_t i = 0; i < mac.size(); ++i) {
+    mac[i] = static_cast<std::uint8_t>(message[kTagSize + static_cast<qsizetype>(i)]);
+  }
+  return mac;
+}
+
+QString BehaviourText(const ModuleBehaviour& behaviour) {
+  QStringList parts;
+  const ModuleBehaviour plain;
+  if (behaviour.find_delay_ms != plain.find_delay_ms) {
+    parts << QStringLiteral("findDelay %1").arg(behaviour.find_delay_ms);
+  }
+  if (behaviour.setc_delay_ms != plain.setc_delay_ms) {
+    parts << QStringLiteral("setcDelay %1").arg(behaviour.setc_delay_ms);
+  }
+  if (behaviour.answer_size != plain.answer_size) {
+    parts << QStringLiteral("answerSize %1").arg(behaviour.answer_size);
+  }
+  if (behaviour.answer_copies > 1)
+    parts << QStringLiteral("duplicate=%1").arg(behaviour.answer_copies);
+  const std::pair<bool, const char*> flags[] = {
+      {behaviour.no_find, "no-find"},
+      {behaviour.malformed, "malformed"},
+      {behaviour.short_answer, "short"},
+      {behaviour.no_setc, "no-setc"},
+      {behaviour.setc_other_mac, "setc-other-mac"},
+      {behaviour.refuse_firmware, "refuse-firmware"},
+  };
+  for (const auto& [set, name] : flags) {
+    if (set) parts << QLatin1String(name);
+  }
+  if (behaviour.break_firmware_after) {
+    parts << QStringLiteral("break-firmware=%1").arg(*behaviour.break_firmware_after);
+  }
+  if (behaviour.close_firmware_after) {
+    parts << QStringLiteral("close-firmware=%1").arg(*behaviour.close_firmware_after);
+  }
+  return parts.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+BoardEmulator::BoardEmulator(std::vector<SimModule> modules, const SimOptions& options,
+                             std::optional<ExpectedFirmware> expected_firmware, QObject* parent)
+    : QObject(parent),
+      modules_(std::move(modules)),
+      options_(options),
+      expected_firmware_(std::move(expected_firmware)) {
+  send_timer_.setSingleShot(true);
+  send_timer_.setTimerType(Qt::PreciseTimer);
+  connect(&send_timer_, &QTimer::timeout, this, &BoardEmulator::SendDue);
+  connect(&udp_, &QUdpSocket::readyRead, this, &BoardEmulator::ReadDatagrams);
+  connect(&firmware_server_, &QTcpServer::newConnection, this,
+          &BoardEmulator::AcceptFirmwareConnection);
+  clock_.start();
+}
+
+bool BoardEmulator::Start(QString* error) {
+  if (!udp_.bind(BindAddress(), options_.udp_port,
+                 QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+    *error = QStringLiteral("cannot bind udp %1: %2")
+                 .arg(EndpointText(BindAddress(), options_.udp_port), udp_.errorString());
+    return false;
+  }
+  for (const SimModule& module : modules_) {
+    const QString behaviour = BehaviourText(module.behaviour);
+    LogEvent(QStringLiteral("module %1 ip %2 firmware %3%4")
+                 .arg(MacText(module.record.Mac),
+                      QString::fromStdString(AddressText(module.record.LocalIp)),
+                      QString::fromStdString(VersionText(module.record.FirmwareVersion)),
+                      behaviour.isEmpty() ? QString() : QLatin1Char(' ') + behaviour));
+  }
+  LogEvent(ListeningText());
+  return true;
+}
+
+QString BoardEmulator::ListeningText() const {
+  return QStringLiteral("listening udp %1, firmware tcp port %2")
+      .arg(EndpointText(BindAddress(), options_.udp_port))
+      .arg(options_.firmware_port);
+}
+
+void BoardEmulator::ReadDatagrams() {
+  while (udp_.hasPendingDatagrams()) HandleDatagram(udp_.receiveDatagram());
+  SendDue();
+}
+
+void BoardEmulator::HandleDatagram(const QNetworkDatagram& datagram) {
+  const QByteArray data = datagram.data();
+  const QHostAddress sender = datagram.senderAddress();
+  const quint16 port = static_cast<quint16>(datagram.senderPort());
+  const QString from = EndpointText(sender, port);
+  const QByteArray tag = data.left(kTagSize);
+
+  QString reason;
+  if (options_.loopback_only && !sender.isLoopback()) {
+    reason = QStringLiteral("not from loopback");
+  } else if (tag == kFind && data.size() == kFindSize) {
+    LogEvent(QStringLiteral("received FIND from %1").arg(from));
+    AnswerFind(sender, port);
+    return;
+  } else if (tag == kSett && data.size() == kRequestSize) {
+    ApplySett(data, sender, port);
+    return;
+  } else if (tag == kFirs && data.size() == kRequestSize) {
+    ArmFirmware(data, sender, port);
+    return;
+  } else if (tag == kFind || tag == kSett || tag == kFirs) {
+    reason = QStringLiteral("%1 of the wrong size, expected %2")
+                 .arg(QString::fromLatin1(tag))
+                 .arg(tag == kFind ? kFindSize : kRequestSize);
+  } else {
+    reason = QStringLiteral("unknown tag");
+  }
+  LogEvent(QStringLiteral("ignored %1 bytes from %2 (%3): %4")
+               .arg(data.size())
+               .arg(from, reason, HexText(data)));
+}
+
+void BoardEmulator::AnswerFind(const QHostAddress& sender, quint16 port) {
+  const QHostAddress to = ReplyAddress(sender);
+  const QString destination = EndpointText(to, port);
+  qint64 slot = 0;
+  for (const SimModule& module : modules_) {
+    const ModuleBehaviour& behaviour = module.behaviour;
+    const QString mac = MacText(module.record.Mac);
+    if (behaviour.no_find) {
+      LogEvent(QStringLiteral("no IMIN from %1 (fault)").arg(mac));
+      continue;
+    }
+    const qint64 due = behaviour.find_delay_ms + slot++ * options_.answer_gap_ms;
+    if (behaviour.malformed) {
+      QByteArray noise(behaviour.answer_size, '\0');
+      for (char& byte : noise) byte = static_cast<char>(QRandomGenerator::global()->bounded(256));
+      noise[0] = static_cast<char>(noise[0] | '\x80');  // never a valid tag
+      Schedule(due, {noise, to, port,
+                     QStringLiteral("malformed for %1 to %2 (%3 bytes): %4")
+                         .arg(mac, destination)
+                         .arg(noise.size())
+                         .arg(HexText(noise))});
+    }
+    const QByteArray answer = Answer(module, "IMIN", module.record.Mac);
+    if (behaviour.short_answer) {
+      Schedule(due, {answer.left(kShortAnswerSize), to, port,
+                     QStringLiteral("short IMIN %1 to %2 (%3 bytes)")
+                         .arg(mac, destination)
+                         .arg(kShortAnswerSize)});
+    }
+    for (int copy = 0; copy < behaviour.answer_copies; ++copy) {
+      Schedule(
+          due,
+          {answer, to, port,
+           QStringLiteral("IMIN %1 to %2 (%3 bytes)").arg(mac, destination).arg(answer.size())});
+    }
+  }
+}
+
+void BoardEmulator::ApplySett(const QByteArray& message, const QHostAddress& sender, quint16 port) {
+  const MacBytes mac = MacOf(message);
+  LogEvent(QStringLiteral("received SETT for %1 (%2 bytes) from %3: %4")
+               .arg(MacText(mac))
+               .arg(message.size())
+               .arg(EndpointText(sender, port), HexText(message)));
+  const std::vector<std::size_t> matches = ModulesWithMac(mac);
+  if (matches.empty()) {
+    LogEvent(QStringLiteral("ignored SETT for %1 (no such module)").arg(MacText(mac)));
+    return;
+  }
+  const auto* record = reinterpret_cast<const std::uint8_t*>(message.constData() + kTagSize);
+  const QHostAddress to = ReplyAddress(sender);
+  for (const std::size_t index : matches) {
+    SimModule& module = modules_[index];
+    BoardConfig updated = BoardConfig::Decode(std::span(record, kRecordSize));
+    updated.FirmwareVersion = module.record.FirmwareVersion;
+    module.record = updated;
+    LogEvent(QStringLiteral("stored SETT record for %1").arg(MacText(mac)));
+    if (module.behaviour.no_setc) {
+      LogEvent(QStringLiteral("no SETC for %1 (fault)").arg(MacText(mac)));
+      continue;
+    }
+    MacBytes named = mac;
+    QString note;
+    if (module.behaviour.setc_other_mac) {
+      named[5] = static_cast<std::uint8_t>(~named[5]);
+      note = QStringLiteral(", fault: module %1").arg(MacText(mac));
+    }
+    const QByteArray answer = Answer(module, "SETC", named);
+    Schedule(module.behaviour.setc_delay_ms, {answer, to, port,
+                                              QStringLiteral("SETC %1 to %2 (%3 bytes%4)")
+                                                  .arg(MacText(named), EndpointText(to, port))
+                                                  .arg(answer.size())
+                                                  .arg(note)});
+  }
+}
+
+void BoardEmulator::ArmFirmware(const QByteArray& message, const QHostAddress& sender,
+                                quint16 port) {
+  const MacBytes mac = MacOf(message);
+  const QString mac_text = MacText(mac);
+  LogEvent(QStringLiteral("received FIRS for %1 (%2 bytes) from %3: %4")
+               .arg(mac_text)
+               .arg(message.size())
+               .arg(EndpointText(sender, port), HexText(message)));
+  const std::vector<std::size_t> matches = ModulesWithMac(mac);
+  if (matches.empty()) {
+    LogEvent(QStringLiteral("ignored FIRS for %1 (no such module)").arg(mac_text));
+    return;
+  }
+  if (session_) {
+    LogEvent(QStringLiteral("ignored FIRS for %1 (a firmware transfer is running)").arg(mac_text));
+    return;
+  }
+  if (modules_[matches.front()].behaviour.refuse_firmware) {
+    firmware_server_.close();
+    armed_module_.reset();
+    LogEvent(QStringLiteral("firmware refused for %1 (fault)").arg(mac_text));
+    return;
+  }
+  if (!firmware_server_.isListening() &&
+      !firmware_server_.listen(BindAddress(), options_.firmware_port)) {
+    armed_module_.reset();
+    LogEvent(QStringLiteral("firmware failed: cannot listen on tcp %1: %2")
+                 .arg(EndpointText(BindAddress(), options_.firmware_port),
+                      firmware_server_.errorString()));
+    return;
+  }
+  armed_module_ = matches.front();
+  LogEvent(QStringLiteral("firmware armed for %1 on tcp %2")
+               .arg(mac_text, EndpointText(BindAddress(), options_.firmware_port)));
+}
+
+void BoardEmulator::AcceptFirmwareConnection() {
+  QTcpSocket* socket = firmware_server_.nextPendingConnection();
+  if (!socket) return;
+  // One connection per FIRS: later ones are refused until the next FIRS.
+  firmware_server_.close();
+  if (session_ || !armed_module_) {
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
+  const SimModule& module = modules_[*armed_module_];
+  armed_module_.reset();
+  const QString mac = MacText(module.record.Mac);
+  LogEvent(QStringLiteral("firmware connection from %1 for %2")
+               .arg(EndpointText(socket->peerAddress(), socket->peerPort()), mac));
+  session_ = new FirmwareSession(socket, mac, module.behaviour, expected_firmware_,
+                                 options_.firmware_timeout_ms, this);
+  connect(session_, &FirmwareSession::Finished, this, [this] {
+    session_->deleteLater();
+    session_ = nullptr;
+  });
+  session_->Start();
+}
+
+std::vector<std::size_t> BoardEmulator::ModulesWithMac(const MacBytes& mac) const {
+  std::vector<std::size_t> matches;
+  for (std::size_t i = 0; i < modules_.size(); ++i) {
+    if (modules_[i].record.Mac == mac) matches.push_back(i);
+  }
+  return matches;
+}
+
+QByteArray BoardEmulator::Answer(const SimModule& module, const char* tag,
+                                 const MacBytes& mac) const {
+  BoardConfig record = module.record;
+  record.Mac = mac;
+  const std::array<std::uint8_t, kRecordSize> bytes = record.Encode();
+  // 82 record bytes by default, the whole record when there is room for it.
+  const qsizetype record_part = std::min<qsizetype>(module.behaviour.answer_size - kTagSize,
+                                                    static_cast<qsizetype>(kRecordSize));
+  QByteArray answer(tag, kTagSize);
+  answer.append(reinterpret_cast<const char*>(bytes.data()), record_part);
+  answer.append(module.behaviour.answer_size - answer.size(), kPadding);
+  return answer;
+}
+
+QHostAddress BoardEmulator::ReplyAddress(const QHostAddress& sender) const {
+  return options_.answer_broadcast ? QHostAddress(QHostAddress::Broadcast) : sender;
+}
+
+QHostAddress BoardEmulator::BindAddress() const {
+  return QHostAddress(options_.loopback_only ? QHostAddress::LocalHost : QHostAddress::AnyIPv4);
+}
+
+void BoardEmulator::Schedule(qint64 delay_ms, Outgoing outgoing) {
+  const qint64 due = clock_.elapsed() + delay_ms;
+  outbox_.emplace(due, std::move(outgoing));
+  send_timer_.start(
+      static_cast<int>(std::max<qint64>(0, outbox_.begin()->first - clock_.elapsed())));
+}
+
+void BoardEmulator::SendDue() {
+  const qint64 now = clock_.elapsed();
+  QStringList lines;
+  while (!outbox_.empty() && outbox_.begin()->first <= now) {
+    auto node = outbox_.extract(outbox_.begin());
+    const Outgoing& outgoing = node.mapped();
+    const qint64 written = udp_.writeDatagram(outgoing.bytes, outgoing.to, outgoing.port);
+    lines << (written == outgoing.bytes.size()
+                  ? QStringLiteral("sent ") + outgoing.log
+                  : QStringLiteral("send failed (%1): %2").arg(udp_.errorString(), outgoing.log));
+  }
+  for (const QString& line : lines) LogEvent(line);
+  if (outbox_.empty()) {
+    send_timer_.stop();
+  } else {
+    send_timer_.start(static_cast<int>(std::max<qint64>(0, outbox_.begin()->first - now)));
+  }
+}
+
+}  // namespace lanthorn

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUdpSocket>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "firmware_session.h"
+#include "scenario.h"
+#include "sim_options.h"
+
+class QNetworkDatagram;
+
+namespace lanthorn {
+
+// Plays the modules on the configuration port: answers FIND, applies SETT and takes the
+// firmware stream that a FIRS announces.
+class BoardEmulator : public QObject {
+  Q_OBJECT
+
+ public:
+  BoardEmulator(std::vector<SimModule> modules, const SimOptions& options,
+                std::optional<ExpectedFirmware> expected_firmware, QObject* parent = nullptr);
+
+  // Binds the configuration port; false with the reason when it cannot.
+  bool Start(QString* error);
+  // "listening udp 0.0.0.0:1460, firmware tcp port 1470"
+  QString ListeningText() const;
+
+ private:
+  // A datagram waiting for its time; log is what it is, for the event line.
+  struct Outgoing {
+    QByteArray bytes;
+    QHostAddress to;
+    quint16 port;
+    QString log;
+  };
+
+  void ReadDatagrams();
+  void HandleDatagram(const QNetworkDatagram& datagram);
+  void AnswerFind(const QHostAddress& sender, quint16 port);
+  void ApplySett(const QByteArray& message, const QHostAddress& sender, quint16 port);
+  void ArmFirmware(const QByteArray& message, const QHostAddress& sender, quint16 port);
+  void AcceptFirmwareConnection();
+  std::vector<std::size_t> ModulesWithMac(const MacBytes& mac) const;
+  QByteArray Answer(const SimModule& module, const char* tag, const MacBytes& mac) const;
+  QHostAddress ReplyAddress(const QHostAddress& sender) const;
+  QHostAddress BindAddress() const;
+
+  void Schedule(qint64 delay_ms, Outgoing outgoing);
+  void SendDue();
+
+  std::vector<SimModule> modules_;
+  SimOptions options_;
+  std::optional<ExpectedFirmware> expected_firmware_;
+  QUdpSocket udp_;
+  QTcpServer firmware_server_;
+  std::optional<std::size_t> armed_module_;
+  FirmwareSession* session_ = nullptr;
+  QElapsedTimer clock_;
+  QTimer send_timer_;
+  std::multimap<qint64, Outgoing> outbox_;  // by due time on clock_
+};
+
+}  // namespace lanthorn

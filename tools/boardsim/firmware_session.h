@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <optional>
+
+#include "scenario.h"
+
+class QTcpSocket;
+
+namespace lanthorn {
+
+inline constexpr qint64 kMaxFirmwareLength = 16 * 1024 * 1024;
+
+// The file a firmware stream must carry, when the user named one.
+struct ExpectedFirmware {
+  QString path;
+  QByteArray bytes;
+};
+
+// Takes one firmware stream (a 4-byte big-endian length, then exactly that many bytes),
+// checks it and prints the result.
+class FirmwareSession : public QObject {
+  Q_OBJECT
+
+ public:
+  // Takes ownership of the connected socket.
+  FirmwareSession(QTcpSocket* socket, QString mac_text, const ModuleBehaviour& behaviour,
+                  const std::optional<ExpectedFirmware>& expected, int timeout_ms,
+                  QObject* parent = nullptr);
+
+  // Reads what already arrived; call after connecting to Finished.
+  void Start();
+
+ signals:
+  void Finished();
+
+ private:
+  enum class Ending { kClose, kAbort };
+  struct FaultCut {
+    qint64 after;
+    Ending ending;
+  };
+
+  void ReadAvailable();
+  void ReadBody();
+  void ConnectionEnded();
+  void CheckComplete();
+  void Finish(const QString& line, Ending ending);
+  std::optional<FaultCut> FaultLimit() const;
+  QString ProgressText() const;
+
+  QTcpSocket* socket_;
+  QString mac_text_;
+  ModuleBehaviour behaviour_;
+  std::optional<ExpectedFirmware> expected_;
+  int timeout_ms_;
+  QTimer idle_timer_;
+  QByteArray prefix_;
+  qint64 length_ = -1;
+  QByteArray body_;
+  bool done_ = false;
+};
+
+}  // namespace lanthorn

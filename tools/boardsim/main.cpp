@@ -1,0 +1,71 @@
+// boardsim: plays network modules for Lanthorn Configurator on the private test LAN.
+#include <QCoreApplication>
+#include <QFile>
+
+#include "board_emulator.h"
+#include "event_log.h"
+#include "sim_options.h"
+
+namespace {
+
+constexpr int kExitRuntimeError = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNotPrivate = 3;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lanthorn;
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("boardsim"));
+
+  SimOptions options;
+  QString error;
+  switch (ParseCommandLine(QCoreApplication::arguments(), &options, &error)) {
+    case ParseOutcome::kHelpShown:
+      return 0;
+    case ParseOutcome::kError:
+      LogError(error + QStringLiteral(" (see --help)"));
+      return kExitUsage;
+    case ParseOutcome::kRun:
+      break;
+  }
+  if (!options.loopback_only) {
+    const QString problem = PrivateLanProblem();
+    if (!problem.isEmpty()) {
+      LogError(problem);
+      return kExitNotPrivate;
+    }
+  }
+
+  std::vector<SimModule> modules;
+  if (!BuildModules(options, &modules, &error)) {
+    LogError(error);
+    return kExitUsage;
+  }
+  std::optional<ExpectedFirmware> expected;
+  if (!options.expected_firmware_path.isEmpty()) {
+    QFile file(options.expected_firmware_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      LogError(QStringLiteral("cannot read %1: %2")
+                   .arg(options.expected_firmware_path, file.errorString()));
+      return kExitUsage;
+    }
+    expected = ExpectedFirmware{options.expected_firmware_path, file.readAll()};
+  }
+
+  BoardEmulator emulator(std::move(modules), options, std::move(expected));
+  if (!emulator.Start(&error)) {
+    LogError(error);
+    return kExitRuntimeError;
+  }
+  if (!options.ready_file.isEmpty()) {
+    QFile ready(options.ready_file);
+    if (!ready.open(QIODevice::WriteOnly | QIODevice::Truncate) || ready.write("ready\n") < 0) {
+      LogError(QStringLiteral("cannot write %1: %2").arg(options.ready_file, ready.errorString()));
+      return kExitRuntimeError;
+    }
+  }
+  LogEvent(QStringLiteral("ready"));
+  return QCoreApplication::exec();
+}
