@@ -214,13 +214,14 @@ void BindListView(QTreeWidget* widget, ListView& list) {
     widget->setHeaderLabels(headings);
     if (!headings.isEmpty()) widget->header()->resizeSection(0, widget->viewport()->width());
     const auto& rows = list.rows();
-    // Rows only ever grow at the end or are cleared, so rebuild only what differs.
-    bool same = widget->topLevelItemCount() <= static_cast<int>(rows.size());
-    for (int i = 0; same && i < widget->topLevelItemCount(); ++i) {
-      same = widget->topLevelItem(i)->data(0, Qt::UserRole).toString() ==
-             ToQt(rows[static_cast<std::size_t>(i)].key);
-    }
-    if (!same) widget->clear();
+    // Rows only ever grow at the end or are cleared, so only new rows are added. Keys are
+    // unique: a row inserted anywhere else shifts the last shown one, and that is noticed.
+    const int shown = widget->topLevelItemCount();
+    const bool only_grown =
+        shown <= static_cast<int>(rows.size()) &&
+        (shown == 0 || widget->topLevelItem(shown - 1)->data(0, Qt::UserRole).toString() ==
+                           ToQt(rows[static_cast<std::size_t>(shown - 1)].key));
+    if (!only_grown) widget->clear();
     for (int i = widget->topLevelItemCount(); i < static_cast<int>(rows.size()); ++i) {
       auto* item = new QTreeWidgetItem(widget);
       item->setText(0, ToQt(rows[static_cast<std::size_t>(i)].text));

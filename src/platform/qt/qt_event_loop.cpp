@@ -11,6 +11,8 @@
 namespace lanthorn {
 
 QtTimer::QtTimer() {
+  // A coarse timer may fire 5% early, which would cut the search and save waits short.
+  timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
 }
 

@@ -1,0 +1,159 @@
+// Discovery at scale: the real configurator (offscreen window, real sockets) searches while
+// boardsim plays many modules that all answer the one FIND back-to-back. Prints, for each
+// search, how many modules answered, how many rows were listed (each MAC once) and the time
+// from the click on "Search" to the last row. Runs only inside the private LAN.
+//
+//   scripts/private-lan.sh build/bench/discovery_bench [--modules N] [--rounds R]
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/main_window.h"
+#include "platform/qt/qt_platform.h"
+#include "ui/main_window_view.h"
+#include "ui/status_window_dialog.h"
+
+namespace {
+
+struct SearchFigures {
+  int answered = 0;
+  int rows = 0;
+  int distinctKeys = 0;
+  int tableEntries = 0;  // board table entries after the search
+  double msToLastRow = -1;
+  double msToSearchEnd = -1;
+};
+
+bool WaitForLine(QProcess& process, const QByteArray& line, int timeout_ms) {
+  QElapsedTimer clock;
+  clock.start();
+  QByteArray seen;
+  while (clock.elapsed() < timeout_ms) {
+    if (!process.waitForReadyRead(100) && process.state() != QProcess::Running) return false;
+    seen += process.readAllStandardOutput();
+    if (seen.contains(line)) return true;
+  }
+  return false;
+}
+
+// boardsim's output, read as it comes; counts the answers it reports sent.
+class AnswerCounter {
+ public:
+  explicit AnswerCounter(QProcess& boardsim) : boardsim_(boardsim) {
+    QObject::connect(&boardsim, &QProcess::readyReadStandardOutput, [this] { read(); });
+  }
+  int sent() {
+    boardsim_.waitForReadyRead(200);  // the last lines may still be in the pipe
+    read();
+    return sent_;
+  }
+
+ private:
+  void read() {
+    pending_ += boardsim_.readAllStandardOutput();
+    qsizetype end;
+    while ((end = pending_.indexOf('\n')) >= 0) {
+      if (pending_.startsWith("sent IMIN ")) ++sent_;
+      pending_.remove(0, end + 1);
+    }
+  }
+  QProcess& boardsim_;
+  QByteArray pending_;
+  int sent_ = 0;
+};
+
+// Clicks "Search" and follows the list until the search has ended.
+SearchFigures Search(lanthorn::frmNMCConf& window, AnswerCounter& answers) {
+  SearchFigures figures;
+  const int sent_before = answers.sent();
+  QElapsedTimer clock;
+  auto& list = window.fields.ListBoards;
+  std::size_t last_count = 0;
+  list.changed.connect([&] {
+    if (list.rows().size() > last_count) figures.msToLastRow = clock.nsecsElapsed() / 1e6;
+    last_count = list.rows().size();
+  });
+
+  clock.start();
+  window.fields.Command1.click();  // returns once the search wait is over
+  figures.msToSearchEnd = clock.nsecsElapsed() / 1e6;
+  figures.answered = answers.sent() - sent_before;
+
+  figures.rows = static_cast<int>(list.rows().size());
+  std::set<std::string> keys;
+  for (const auto& row : list.rows()) keys.insert(row.key);
+  figures.distinctKeys = static_cast<int>(keys.size());
+  figures.tableEntries = static_cast<int>(window.boards.BoardTable.size());
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariable("LANTHORN_PRIVATE_LAN") != QLatin1String("ready")) {
+    std::fprintf(stderr, "discovery_bench broadcasts: run it through scripts/private-lan.sh\n");
+    return 3;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  parser.addOption({"modules", "Modules boardsim plays (default 1000).", "N", "1000"});
+  parser.addOption({"rounds", "Searches one after another (default 3).", "R", "3"});
+  parser.process(application);
+  const int modules = parser.value("modules").toInt();
+  const int rounds = parser.value("rounds").toInt();
+  if (modules < 1 || rounds < 1) {
+    std::fprintf(stderr, "--modules and --rounds take whole numbers from 1\n");
+    return 2;
+  }
+
+  QProcess boardsim;
+  boardsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  boardsim.start(QStringLiteral(BOARDSIM_PATH),
+                 {"--modules", QString::number(modules), "--burst"});
+  if (!WaitForLine(boardsim, "ready", 10000)) {
+    std::fprintf(stderr, "boardsim did not start\n");
+    return 1;
+  }
+
+  AnswerCounter answers(boardsim);
+  QTemporaryDir settings_dir;
+  lanthorn::QtPlatform platform(settings_dir.path());
+  lanthorn::ui::MainWindowView* view = nullptr;
+  lanthorn::frmNMCConf window(platform.platform(), [&view](lanthorn::frmState& status) {
+    return std::make_unique<lanthorn::ui::StatusWindowDialog>(status, view);
+  });
+  lanthorn::ui::MainWindowView main_view(window);
+  view = &main_view;
+  window.Load();
+  main_view.show();
+
+  std::printf("modules played by boardsim: %d, all answering one FIND back-to-back\n", modules);
+  std::printf("%-6s %-9s %-12s %-14s %-16s %-16s\n", "round", "answered", "rows listed",
+              "each MAC once", "ms to last row", "ms to search end");
+  bool all_listed = true;
+  for (int round = 1; round <= rounds; ++round) {
+    const SearchFigures figures = Search(window, answers);
+    const bool each_once =
+        figures.distinctKeys == figures.rows && figures.tableEntries == figures.rows;
+    all_listed = all_listed && figures.rows == figures.answered && each_once;
+    std::printf("%-6d %-9d %-12d %-14s %-16.1f %-16.1f\n", round, figures.answered,
+                figures.rows, each_once ? "yes" : "NO", figures.msToLastRow,
+                figures.msToSearchEnd);
+    std::fflush(stdout);
+  }
+
+  boardsim.terminate();
+  boardsim.waitForFinished(3000);
+  return all_listed ? 0 : 1;
+}
