@@ -12,14 +12,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <memory>
 #include <set>
 #include <string>
 
 #include "app/main_window.h"
-#include "platform/qt/qt_platform.h"
-#include "ui/main_window_view.h"
-#include "ui/status_window_dialog.h"
+#include "ui/configurator.h"
 
 namespace {
 
@@ -128,22 +125,15 @@ int main(int argc, char* argv[]) {
 
   AnswerCounter answers(boardsim);
   QTemporaryDir settings_dir;
-  lanthorn::QtPlatform platform(settings_dir.path());
-  lanthorn::ui::MainWindowView* view = nullptr;
-  lanthorn::frmNMCConf window(platform.platform(), [&view](lanthorn::frmState& status) {
-    return std::make_unique<lanthorn::ui::StatusWindowDialog>(status, view);
-  });
-  lanthorn::ui::MainWindowView main_view(window);
-  view = &main_view;
-  window.Load();
-  main_view.show();
+  lanthorn::ui::Configurator configurator(settings_dir.path());
+  configurator.start();
 
   std::printf("modules played by boardsim: %d, all answering one FIND back-to-back\n", modules);
   std::printf("%-6s %-9s %-12s %-14s %-16s %-16s\n", "round", "answered", "rows listed",
               "each MAC once", "ms to last row", "ms to search end");
   bool all_listed = true;
   for (int round = 1; round <= rounds; ++round) {
-    const SearchFigures figures = Search(window, answers);
+    const SearchFigures figures = Search(configurator.model(), answers);
     const bool each_once =
         figures.distinctKeys == figures.rows && figures.tableEntries == figures.rows;
     all_listed = all_listed && figures.rows == figures.answered && each_once;

@@ -126,20 +126,9 @@ void ModalDriver::poll() {
   QTest::mouseClick(close, Qt::LeftButton);
 }
 
-RunningApp::RunningApp() {
-  platform_ = std::make_unique<QtPlatform>(settings_dir_.path());
-  model_ = std::make_unique<frmNMCConf>(platform_->platform(), [this](frmState& status) {
-    return std::make_unique<ui::StatusWindowDialog>(status, view_.get());
-  });
-  view_ = std::make_unique<ui::MainWindowView>(*model_);
-  model_->Load();
-  view_->show();
-  if (!QTest::qWaitForWindowExposed(view_.get())) ADD_FAILURE() << "main window not exposed";
-}
-
-RunningApp::~RunningApp() {
-  view_.reset();
-  model_.reset();
+RunningApp::RunningApp() : configurator_(settings_dir_.path()) {
+  configurator_.start();
+  if (!QTest::qWaitForWindowExposed(&view())) ADD_FAILURE() << "main window not exposed";
 }
 
 void RunningApp::click(const char* name) {
@@ -148,7 +137,7 @@ void RunningApp::click(const char* name) {
   QTest::mouseClick(button, Qt::LeftButton);
 }
 
-QImage RunningApp::screenshot() { return view_->grab().toImage(); }
+QImage RunningApp::screenshot() { return view().grab().toImage(); }
 
 void KeepScreenshot(const QImage& image, const QString& name) {
   QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));

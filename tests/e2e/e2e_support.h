@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/qt/qt_platform.h"
 #include "test_records.h"
-#include "ui/main_window_view.h"
+#include "ui/configurator.h"
 
 namespace lanthorn::testing {
 
@@ -73,13 +72,12 @@ class ModalDriver {
 class RunningApp {
  public:
   RunningApp();
-  ~RunningApp();
 
-  frmNMCConf& model() { return *model_; }
-  ui::MainWindowView& view() { return *view_; }
+  frmNMCConf& model() { return configurator_.model(); }
+  ui::MainWindowView& view() { return configurator_.view(); }
   template <typename T>
   T* widget(const char* name) {
-    return view_->findChild<T*>(QString::fromLatin1(name));
+    return view().findChild<T*>(QString::fromLatin1(name));
   }
   // Clicks a button of the main window by its name, as the user would.
   void click(const char* name);
@@ -87,9 +85,7 @@ class RunningApp {
 
  private:
   QTemporaryDir settings_dir_;
-  std::unique_ptr<QtPlatform> platform_;
-  std::unique_ptr<frmNMCConf> model_;
-  std::unique_ptr<ui::MainWindowView> view_;
+  ui::Configurator configurator_;
 };
 
 // Saves an image under the build's screenshot folder for people to look at.

@@ -12,11 +12,6 @@ namespace {
 
 constexpr char kFillFailed[] = "Invalid parameter's value.";
 
-constexpr int kStatic = 0;
-constexpr int kDhcp = 1;
-constexpr int kClientMode = 0;
-constexpr int kMixedMode = 1;
-constexpr int kServerMode = 2;
 constexpr char kSevenDataBits[] = "7";
 
 struct NamedDatum {
@@ -96,7 +91,7 @@ void SettingsEditor::ShowFields() {
   f.txtVersion.setText(VersionText(board.FirmwareVersion));
   f.chkDebug.setValue(board.DebugOff == 0 ? 1 : 0);
   const bool dhcp = board.DhcpEnabled == 1;
-  f.OptionDHCP.select(dhcp ? kDhcp : kStatic);
+  f.OptionDHCP.select(dhcp ? address_option::kDhcp : address_option::kStatic);
   f.chkDHCP.setValue(dhcp ? 1 : 0);
   f.chkUDPMode.setValue(board.UdpMode == 1 ? 1 : 0);
   f.txtConnect.setText(ConnectedText(board.Connected));
@@ -132,7 +127,7 @@ void SettingsEditor::ShowFields() {
   f.cboFlow.setListIndex(board.FlowControl);
 
   const int mode = f.optClientMode.selected();
-  f.Label25.setVisible(mode == kMixedMode || mode == kServerMode);
+  f.Label25.setVisible(mode == mode_option::kMixed || mode == mode_option::kServer);
 }
 
 void SettingsEditor::Preset() {
@@ -141,7 +136,7 @@ void SettingsEditor::Preset() {
   f.txtSubnet.setText(kPresetSubnet);
   f.txtGW.setText(kPresetGateway);
   f.txtServerIP.setText(kPresetServerIp);
-  f.optClientMode.select(kClientMode);
+  f.optClientMode.select(mode_option::kClient);
   f.txtPort.setText(kPresetPort);
   f.txtServerPort.setText(kPresetServerPort);
   f.txtITime.setText(kPresetIdleTime);
@@ -161,7 +156,7 @@ void SettingsEditor::SetAddressBoxesEnabled(bool enabled) {
   }
 }
 
-void SettingsEditor::DhcpOptionRule(int index) { SetAddressBoxesEnabled(index == kStatic); }
+void SettingsEditor::DhcpOptionRule(int index) { SetAddressBoxesEnabled(index == address_option::kStatic); }
 
 void SettingsEditor::DhcpCheckRule() { SetAddressBoxesEnabled(!Checked(fields_.chkDHCP)); }
 

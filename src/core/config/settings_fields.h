@@ -4,6 +4,17 @@
 
 namespace lanthorn {
 
+// Option indexes of OptionDHCP and optClientMode.
+namespace address_option {
+inline constexpr int kStatic = 0;
+inline constexpr int kDhcp = 1;
+}  // namespace address_option
+namespace mode_option {
+inline constexpr int kClient = 0;
+inline constexpr int kMixed = 1;
+inline constexpr int kServer = 2;
+}  // namespace mode_option
+
 // The controls of the settings editor on the "Ethernet Only" panel, including those that
 // lie outside the visible part of the window and only carry values from fill to save.
 struct SettingsFields {

@@ -16,16 +16,12 @@ namespace lanthorn {
 
 namespace {
 
-constexpr char kSaveFailed[] = "Invalid parameter value.";
+constexpr char kInvalidParameterValue[] = "Invalid parameter value.";
 constexpr char kInvalidIp[] = "Invalid IP Address.";
 constexpr char kInvalidSubnet[] = "Invalid Subnet Mask.";
 constexpr char kInvalidGateway[] = "Invalid Gateway Address.";
 constexpr char kInvalidServerIp[] = "Invalid Server IP Address.";
 constexpr char kInvalidDnsServerIp[] = "Invalid DNS Server IP Address.";
-
-constexpr int kDhcp = 1;
-constexpr int kClientMode = 0;
-constexpr int kMixedMode = 1;
 
 // Address parts are read as 16-bit numbers; a value outside that is no address part at all.
 constexpr long kPartMin = -32768;
@@ -46,7 +42,7 @@ class FieldRefused : public std::runtime_error {
 // Every other failure of the save; they all share one message.
 class SaveFailure : public std::runtime_error {
  public:
-  SaveFailure() : std::runtime_error(kSaveFailed) {}
+  SaveFailure() : std::runtime_error(kInvalidParameterValue) {}
 };
 
 bool Checked(const CheckBox& box) { return box.value() == 1; }
@@ -157,7 +153,7 @@ void SettingsSave::SaveBoardSettings() {
     ShowInfo(dialogs_, refused.what());
     if (refused.box().enabled()) refused.box().setFocus();
   } catch (const std::exception&) {
-    ShowInfo(dialogs_, kSaveFailed);
+    ShowInfo(dialogs_, kInvalidParameterValue);
   }
 }
 
@@ -168,7 +164,7 @@ void SettingsSave::EncodeFields() {
   BoardConfig& board = state_.SelectedBoard;
 
   board.DebugOff = Checked(f.chkDebug) ? 0 : 1;
-  board.DhcpEnabled = f.OptionDHCP.selected() == kDhcp ? 1 : 0;
+  board.DhcpEnabled = f.OptionDHCP.selected() == address_option::kDhcp ? 1 : 0;
   board.UdpMode = Checked(f.chkUDPMode) ? 1 : 0;
   board.Connected = 0;
   ReadAddress(f.txtIP, board.LocalIp, kInvalidIp);
@@ -176,7 +172,7 @@ void SettingsSave::EncodeFields() {
   ReadAddress(f.txtGW, board.Gateway, kInvalidGateway);
   board.LocalPort = ReadNumber(f.txtPort, kTwoByteMax);
   const int mode = f.optClientMode.selected();
-  board.OpMode = mode == kClientMode ? 0 : mode == kMixedMode ? 1 : 2;
+  board.OpMode = mode == mode_option::kClient ? 0 : mode == mode_option::kMixed ? 1 : 2;
   // Read even while DNS is on and the box is disabled.
   ReadAddress(f.txtServerIP, board.ServerIp, kInvalidServerIp);
   const bool dns = Checked(f.ChkDNS);
