@@ -116,8 +116,7 @@ int main(int argc, char* argv[]) {
 
   QProcess boardsim;
   boardsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  boardsim.start(QStringLiteral(BOARDSIM_PATH),
-                 {"--modules", QString::number(modules), "--burst"});
+  boardsim.start(QStringLiteral(BOARDSIM_PATH), {"--modules", QString::number(modules), "--burst"});
   if (!WaitForLine(boardsim, "ready", 10000)) {
     std::fprintf(stderr, "boardsim did not start\n");
     return 1;
@@ -137,9 +136,8 @@ int main(int argc, char* argv[]) {
     const bool each_once =
         figures.distinctKeys == figures.rows && figures.tableEntries == figures.rows;
     all_listed = all_listed && figures.rows == figures.answered && each_once;
-    std::printf("%-6d %-9d %-12d %-14s %-16.1f %-16.1f\n", round, figures.answered,
-                figures.rows, each_once ? "yes" : "NO", figures.msToLastRow,
-                figures.msToSearchEnd);
+    std::printf("%-6d %-9d %-12d %-14s %-16.1f %-16.1f\n", round, figures.answered, figures.rows,
+                each_once ? "yes" : "NO", figures.msToLastRow, figures.msToSearchEnd);
     std::fflush(stdout);
   }
 

@@ -20,9 +20,7 @@ TestRecord Module(std::uint8_t last_mac_byte, std::uint8_t last_ip_byte) {
 // Three modules answering B, A, C, and the configurator that searches for them.
 class ConfigurationE2eTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sim->ready()) << sim->lines().join('\n').toStdString();
-  }
+  void SetUp() override { ASSERT_TRUE(sim->ready()) << sim->lines().join('\n').toStdString(); }
 
   void search() {
     app.click("Command1");
@@ -51,9 +49,9 @@ TEST_F(ConfigurationE2eTest, ModulesAreListedInAnswerOrderAndTheFirstIsShown) {
   search();
   QStringList rows;
   for (int i = 0; i < list()->topLevelItemCount(); ++i) rows << list()->topLevelItem(i)->text(0);
-  EXPECT_EQ(rows, (QStringList{QString::fromStdString(b.macText()),
-                               QString::fromStdString(a.macText()),
-                               QString::fromStdString(c.macText())}));
+  EXPECT_EQ(rows,
+            (QStringList{QString::fromStdString(b.macText()), QString::fromStdString(a.macText()),
+                         QString::fromStdString(c.macText())}));
   EXPECT_EQ(list()->currentItem(), list()->topLevelItem(0));
   EXPECT_EQ(box("txtIP")->text(), "10.77.0.11");
   EXPECT_EQ(box("txtPort")->text(), "10003");

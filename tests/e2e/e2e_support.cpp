@@ -1,5 +1,7 @@
 #include "e2e_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,7 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "ui/status_window_dialog.h"
 
@@ -62,7 +63,8 @@ Boardsim::Boardsim(const std::vector<TestRecord>& modules, const QStringList& ar
   for (const TestRecord& record : modules) list.append(ScenarioModule(record));
   const QString path = dir_.filePath("scenario.json");
   QFile file(path);
-  if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(QJsonObject{{"modules", list}}).toJson());
+  if (file.open(QIODevice::WriteOnly))
+    file.write(QJsonDocument(QJsonObject{{"modules", list}}).toJson());
   file.close();
   start(QStringList{"--scenario", path} + arguments);
 }

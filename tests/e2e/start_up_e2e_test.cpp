@@ -28,9 +28,8 @@ TEST(StartUpE2eTest, HeldPortShowsTheLoadErrorAndEndsTheProgram) {
   QtDialogs dialogs;
   QtMousePointer pointer;
   Platform platform{loop, sockets, settings, dialogs, pointer};
-  frmNMCConf window(platform, [](frmState&) -> std::unique_ptr<StatusWindowView> {
-    return nullptr;
-  });
+  frmNMCConf window(platform,
+                    [](frmState&) -> std::unique_ptr<StatusWindowView> { return nullptr; });
   ModalDriver driver;
 
   EXPECT_THROW(window.Load(), Ended);

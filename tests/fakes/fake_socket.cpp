@@ -72,7 +72,8 @@ void FakeSocket::sendData(const Bytes& data) {
 Bytes FakeSocket::getData(long max_bytes) {
   maybeFail("getData");
   const auto take = [max_bytes](const Bytes& from) {
-    const auto n = std::min<std::size_t>(from.size(), static_cast<std::size_t>(std::max(0L, max_bytes)));
+    const auto n =
+        std::min<std::size_t>(from.size(), static_cast<std::size_t>(std::max(0L, max_bytes)));
     return Bytes(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n));
   };
   if (protocol_ == SocketProtocol::Udp) {

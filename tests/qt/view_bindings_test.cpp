@@ -1,5 +1,6 @@
-#include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <QTreeWidget>
 
 #include "controls/controls.h"
 #include "ui/bindings.h"

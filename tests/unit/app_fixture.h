@@ -26,7 +26,8 @@ class AppFixture : public ::testing::Test {
 
   // Delivers an answer from a module at the given virtual time.
   void answerAt(std::int64_t time, const TestRecord& record, const std::string& tag = "IMIN") {
-    fake.loop.scheduleAt(time, [this, bytes = record.answer(tag)] { udp().deliverDatagram(bytes); });
+    fake.loop.scheduleAt(time,
+                         [this, bytes = record.answer(tag)] { udp().deliverDatagram(bytes); });
   }
 
   std::vector<std::string> rowKeys() const {

@@ -105,9 +105,8 @@ TEST_F(BoardDiscoveryTest, SearchShowsTheBrowserHintByTheModeShownBeforeTheWait)
   for (const auto& c : cases) {
     app->fields.optClientMode.select(c.mode);
     app->fields.Label25.setVisible(!c.hint);
-    fake.loop.scheduleAfter(1, [&] {
-      EXPECT_EQ(app->fields.Label25.visible(), c.hint) << "mode " << c.mode;
-    });
+    fake.loop.scheduleAfter(
+        1, [&] { EXPECT_EQ(app->fields.Label25.visible(), c.hint) << "mode " << c.mode; });
     app->fields.Command1.click();
   }
 }

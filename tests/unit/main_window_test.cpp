@@ -59,7 +59,7 @@ TEST(MainWindowStartUp, StoredComPortIsReadAsA16BitWholeNumber) {
   const struct {
     const char* stored;
     int expected;
-  } cases[] = {{"", 0},       {"3", 3},    {"64", 64},  {" 7 ", 7},   {"-1", -1},
+  } cases[] = {{"", 0},          {"3", 3},     {"64", 64}, {" 7 ", 7}, {"-1", -1},
                {"32767", 32767}, {"32768", 0}, {"abc", 0}, {"3.5", 0}, {"4x", 0}};
   for (const auto& c : cases) {
     FakePlatform fake;

@@ -21,9 +21,8 @@ class SaveFlowTest : public AppFixture {
   void saveWithAnswerAfter(std::int64_t delay, const TestRecord& answering) {
     app->fields.txtIP.setText("10.77.0.33");
     saveStart = fake.loop.now();
-    fake.loop.scheduleAfter(delay, [this, bytes = answering.answer("SETC")] {
-      udp().deliverDatagram(bytes);
-    });
+    fake.loop.scheduleAfter(
+        delay, [this, bytes = answering.answer("SETC")] { udp().deliverDatagram(bytes); });
     app->fields.Command2.click();
   }
 

@@ -77,18 +77,21 @@ frmNMCConf::frmNMCConf(Platform& platform, StatusWindowViewFactory statusWindowV
       transport_(platform, boards, fields.chkDirect, fields.txtDirectIP),
       editor_(fields, boards, platform.dialogs),
       save_(
-          fields, boards, platform.dialogs, [this](const Bytes& message) { transport_.Broadcast(message); },
+          fields, boards, platform.dialogs,
+          [this](const Bytes& message) { transport_.Broadcast(message); },
           [this] { ShowMsgWindow(); }),
-      discovery_(fields, boards, transport_, platform.eventLoop, platform.dialogs,
-                 [this](int milliseconds) { Dly(milliseconds); },
-                 [this](const std::string& key) { editor_.ShowBoardSettings(key); }) {
+      discovery_(
+          fields, boards, transport_, platform.eventLoop, platform.dialogs,
+          [this](int milliseconds) { Dly(milliseconds); },
+          [this](const std::string& key) { editor_.ShowBoardSettings(key); }) {
   window.setGeometry({0, 0, TwipsToPixels(15165), TwipsToPixels(kClientHeightTwips)});
   Picture1.setGeometry(TwipsGeometry(0, 0, 9495, 615));
   TabStrip1.setGeometry(TwipsGeometry(120, 720, 9015, 6240));
   Command3.setCaption("Exit");
   Command3.setGeometry(TwipsGeometry(7680, 7200, 1335, 375));
   for (int n = 1; n <= kPanelCount; ++n) {
-    FrameTab[static_cast<std::size_t>(n)] = std::make_unique<Frame>("FrameTab_" + std::to_string(n));
+    FrameTab[static_cast<std::size_t>(n)] =
+        std::make_unique<Frame>("FrameTab_" + std::to_string(n));
     Panel(n).setVisible(false);  // all panels are hidden until start-up shows one
   }
   Label20.setCaption("Combination Wifi/Ethernet Option");

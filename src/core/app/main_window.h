@@ -53,7 +53,7 @@ class frmNMCConf {
   Label Picture1{"Picture1"};
   TabStrip TabStrip1;
   std::array<std::unique_ptr<Frame>, kPanelCount + 1> FrameTab;  // 1..7; 0 unused
-  Button Command3{"Command3"};  // "Exit"
+  Button Command3{"Command3"};                                   // "Exit"
   SettingsFields fields;
   // Panel 3.
   Label Label20{"Label20"};

@@ -64,11 +64,11 @@ struct BoardConfig {
 std::string MacKeyText(std::span<const std::uint8_t, 6> mac);
 
 // Text forms shown by the main window.
-std::string AddressText(const Address& address);           // "192.168.2.20"
+std::string AddressText(const Address& address);                    // "192.168.2.20"
 std::string VersionText(std::span<const std::uint8_t, 2> version);  // "2.10"
-std::string PackingCharText(std::uint8_t value);           // "0D", "FF"
-std::string ConnectedText(std::uint8_t connected);         // "Connected" / "Not Connected"
-std::string ParityText(std::uint8_t parity);               // "None", "Odd", "Even"
+std::string PackingCharText(std::uint8_t value);                    // "0D", "FF"
+std::string ConnectedText(std::uint8_t connected);                  // "Connected" / "Not Connected"
+std::string ParityText(std::uint8_t parity);                        // "None", "Odd", "Even"
 // The domain bytes before the first zero, decoded from Windows-1252 into UTF-8.
 std::string DomainText(std::span<const std::uint8_t, kDomainSize> domain);
 // UTF-8 text encoded into Windows-1252; a character that has no code there becomes '?'.

@@ -156,7 +156,9 @@ void SettingsEditor::SetAddressBoxesEnabled(bool enabled) {
   }
 }
 
-void SettingsEditor::DhcpOptionRule(int index) { SetAddressBoxesEnabled(index == address_option::kStatic); }
+void SettingsEditor::DhcpOptionRule(int index) {
+  SetAddressBoxesEnabled(index == address_option::kStatic);
+}
 
 void SettingsEditor::DhcpCheckRule() { SetAddressBoxesEnabled(!Checked(fields_.chkDHCP)); }
 
