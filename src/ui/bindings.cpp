@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,18 +35,18 @@ void Mirror(W* widget, Control& control, F apply) {
 QColor ToColor(Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 // The character code a typed key gives in the system code page; 0 when the key types none.
+// Ctrl with a letter types its control character (Ctrl+V is 22), as on the original
+// platform, so the filters see it.
 int TypedCharacterCode(const QKeyEvent* event) {
-  if (event->key() == Qt::Key_Backspace) return 8;
-  const QString text = event->text();
-  if (text.size() != 1) return 0;
-  const char16_t unit = text.at(0).unicode();
-  return unit <= 0xFF ? unit : '?';
-}
-
-bool IsEditingShortcut(const QKeyEvent* event) {
-  return event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Copy) ||
-         event->matches(QKeySequence::Cut) || event->matches(QKeySequence::SelectAll) ||
-         event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo);
+  const int key = event->key();
+  if (key == Qt::Key_Backspace) return 8;
+  if (key == Qt::Key_Delete) return 0;  // some platforms give it the text DEL
+  if ((event->modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z) {
+    return key - Qt::Key_A + 1;
+  }
+  const QList<uint> code_points = event->text().toUcs4();
+  if (code_points.size() != 1) return 0;
+  return code_points.front() <= 0xFF ? static_cast<int>(code_points.front()) : '?';
 }
 
 // Applies a text box's key filter to typed characters and reports double clicks and focus
@@ -60,7 +61,6 @@ class TextBoxEvents : public QObject {
       case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) break;
-        if (IsEditingShortcut(key)) break;
         const int code = TypedCharacterCode(key);
         if (code != 0 && box_.filterKey(code) == 0) return true;
         break;
@@ -233,11 +233,20 @@ void BindListView(QTreeWidget* widget, ListView& list) {
     if (widget->currentItem() != current) widget->setCurrentItem(current);
     *applying = false;
   });
+  // A click on a row reports it even when it is the current row already; a row reached
+  // with the keyboard is reported as it becomes current. A mouse press makes its row
+  // current before the click, so that change waits for the click.
+  auto report = [widget, &list](QTreeWidgetItem* item) {
+    list.setSelectedRow(widget->indexOfTopLevelItem(item));
+    list.clickItem(item->data(0, Qt::UserRole).toString().toStdString());
+  };
+  QObject::connect(widget, &QTreeWidget::itemClicked,
+                   [report](QTreeWidgetItem* item, int) { report(item); });
   QObject::connect(widget, &QTreeWidget::currentItemChanged,
-                   [widget, &list, applying](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                   [applying, report](QTreeWidgetItem* item, QTreeWidgetItem*) {
                      if (*applying || item == nullptr) return;
-                     list.setSelectedRow(widget->indexOfTopLevelItem(item));
-                     list.clickItem(item->data(0, Qt::UserRole).toString().toStdString());
+                     if (QGuiApplication::mouseButtons() != Qt::NoButton) return;
+                     report(item);
                    });
 }
 

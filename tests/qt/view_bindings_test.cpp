@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
+#include <cctype>
+#include <vector>
 
 #include "controls/controls.h"
 #include "ui/bindings.h"
@@ -39,6 +46,77 @@ TEST(ListViewBindingTest, WidgetShowsTheModelRowsAfterEveryKindOfChange) {
   list.clear();
   list.addRow(1, "C", "row C");  // the same first row as before the clear
   EXPECT_EQ(ShownRows(widget), QStringList({"row C"}));
+}
+
+// The board list reports every click, also on the row that is current already, and each
+// row reached with the keyboard, each once.
+TEST(ListViewBindingTest, ClicksAndKeyboardMovesAreEachReportedOnce) {
+  ListView list{"ListBoards"};
+  list.addColumn("MAC Address");
+  list.addRow(1, "A", "row A");
+  list.addRow(2, "B", "row B");
+  list.setSelectedRow(0);
+  std::vector<std::string> reported;
+  list.itemClicked.connect([&](const std::string& key) { reported.push_back(key); });
+  QTreeWidget widget;
+  BindListView(&widget, list);
+  widget.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+  auto click_row = [&](int row) {
+    QTest::mouseClick(widget.viewport(), Qt::LeftButton, {},
+                      widget.visualItemRect(widget.topLevelItem(row)).center());
+  };
+
+  click_row(0);  // current already
+  click_row(0);
+  click_row(1);
+  QTest::keyClick(&widget, Qt::Key_Up);
+  EXPECT_EQ(reported, (std::vector<std::string>{"A", "A", "B", "A"}));
+  EXPECT_EQ(list.selectedRow(), 0);
+
+  list.setSelectedRow(1);  // the program's own selection is no click
+  EXPECT_EQ(reported.size(), 4u);
+}
+
+// Typed keys reach the box's filter as the code page's character codes; 0 swallows them.
+TEST(TextBoxBindingTest, TypedKeysGoThroughTheFilterAsCharacterCodes) {
+  TextBox box{"txtPort"};
+  std::vector<int> seen;
+  box.keyFilter = [&seen](int code) {
+    seen.push_back(code);
+    return std::isdigit(code) || code == 8 ? code : 0;
+  };
+  QLineEdit edit;
+  BindTextBox(&edit, box);
+  QApplication::clipboard()->setText("99");
+
+  struct Case {
+    const char* what;
+    QKeyEvent key;
+    int code_seen;  // -1: the filter is not asked
+    QString text_after;
+  };
+  const Case cases[] = {
+      {"digit", {QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1"}, '1', "112"},
+      {"letter", {QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"}, 'a', "12"},
+      {"backspace", {QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, "\b"}, 8, "2"},
+      {"delete typing DEL", {QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, "\x7f"}, -1, "1"},
+      {"paste shortcut", {QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "\x16"}, 22, "12"},
+      {"outside the code page",
+       {QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(U"\U0001F600", 1)},
+       '?',
+       "12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit.setText("12");
+    edit.setCursorPosition(1);  // between the two digits
+    seen.clear();
+    QKeyEvent key(c.key.type(), c.key.key(), c.key.modifiers(), c.key.text());
+    QApplication::sendEvent(&edit, &key);
+    EXPECT_EQ(seen, c.code_seen < 0 ? std::vector<int>{} : std::vector<int>{c.code_seen});
+    EXPECT_EQ(edit.text(), c.text_after);
+  }
 }
 
 }  // namespace

@@ -199,14 +199,19 @@ void frmNMCConf::WifiEthernetText() {
 
 void frmNMCConf::ShowMsgWindow() {
   window.setEnabled(false);
+  // However the status window ends, even by an error, this window is usable again.
+  struct Reenable {
+    frmNMCConf& owner;
+    ~Reenable() {
+      owner.status_window_.reset();
+      owner.window.setEnabled(true);
+    }
+  } reenable{*this};
   status_window_ = std::make_unique<frmState>(platform_, boards);
   status_window_->ShowMsg();
   std::unique_ptr<StatusWindowView> view = status_window_views_(*status_window_);
   status_window_->unload = [&view] { view->close(); };
   view->showModal();
-  view.reset();
-  status_window_.reset();
-  window.setEnabled(true);
 }
 
 }  // namespace lanthorn
