@@ -271,9 +271,13 @@ void BindTabStrip(QTabBar* widget, TabStrip& strip) {
     widget->setCurrentIndex(strip.selectedIndex() - 1);
     *applying = false;
   });
-  QObject::connect(widget, &QTabBar::tabBarClicked, [&strip, applying](int index) {
+  // A click reports its tab at once, also the current one; the keyboard and the wheel move
+  // the current tab without a click, and that is reported too.
+  auto report = [&strip, applying](int index) {
     if (!*applying && index >= 0) strip.clickTab(index + 1);
-  });
+  };
+  QObject::connect(widget, &QTabBar::tabBarClicked, report);
+  QObject::connect(widget, &QTabBar::currentChanged, report);
 }
 
 }  // namespace lanthorn::ui

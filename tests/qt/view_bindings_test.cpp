@@ -4,8 +4,10 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <cctype>
 #include <vector>
 
@@ -76,6 +78,27 @@ TEST(ListViewBindingTest, ClicksAndKeyboardMovesAreEachReportedOnce) {
 
   list.setSelectedRow(1);  // the program's own selection is no click
   EXPECT_EQ(reported.size(), 4u);
+}
+
+// Every way of choosing a tab reaches the model as one click on that tab.
+TEST(TabStripBindingTest, MouseKeyboardAndWheelEachClickTheTabOnce) {
+  TabStrip strip{"TabStrip1", {{"One", "", "", ""}, {"Two", "", "", ""}, {"Three", "", "", ""}}};
+  std::vector<int> clicked;
+  strip.clicked.connect([&] { clicked.push_back(strip.selectedIndex()); });
+  QTabBar widget;
+  BindTabStrip(&widget, strip);
+  widget.resize(widget.sizeHint());
+  widget.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+
+  QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.tabRect(2).center());
+  QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.tabRect(2).center());
+  QTest::keyClick(&widget, Qt::Key_Left);
+  QWheelEvent wheel(widget.tabRect(1).center(), widget.mapToGlobal(widget.tabRect(1).center()), {},
+                    {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&widget, &wheel);
+  EXPECT_EQ(clicked, (std::vector<int>{3, 3, 2, 1}));
+  EXPECT_EQ(widget.currentIndex(), 0);
 }
 
 // Typed keys reach the box's filter as the code page's character codes; 0 swallows them.
