@@ -101,6 +101,13 @@ TEST_F(ConfigurationE2eTest, SavedAddressReachesTheModuleByteForByte) {
   EXPECT_EQ(*received, expected);
   EXPECT_EQ(app.model().boards.OperationState, operation_state::kIdle);
   EXPECT_TRUE(app.view().isEnabled());
+
+  // Clicking the module again, though it is the current row, shows what was saved.
+  typeInto("txtIP", "10.77.0.99");
+  QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                    list()->visualItemRect(list()->topLevelItem(0)).center());
+  EXPECT_EQ(box("txtIP")->text(), "10.77.0.33");
+  EXPECT_EQ(app.model().fields.txtConnect.text(), "Not Connected");
 }
 
 TEST_F(ConfigurationE2eTest, RefusedFieldIsNamedAndNothingIsSent) {
