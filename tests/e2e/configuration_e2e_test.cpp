@@ -167,5 +167,56 @@ TEST_F(UnconfirmedSaveE2eTest, ModuleThatDoesNotAnswerGivesSaveFailed) {
   EXPECT_TRUE(settReceived());
 }
 
+// Modules that misbehave: one record the editor cannot show (7 data bits without parity)
+// whose confirmation names another MAC, one that answers twice, one that sends a short and
+// a malformed datagram before its answer.
+class FaultyModulesE2eTest : public ConfigurationE2eTest {
+ protected:
+  FaultyModulesE2eTest() {
+    odd.dataBits = 7;
+    odd.parity = 0;
+    sim.reset();
+    sim = std::make_unique<Boardsim>(
+        std::vector<TestRecord>{odd, b, a},
+        QStringList{"--fault", "setc-other-mac@" + Mac(odd), "--fault", "duplicate@" + Mac(b),
+                    "--fault", "short@" + Mac(a), "--fault", "malformed@" + Mac(a)});
+  }
+  static QString Mac(const TestRecord& record) { return QString::fromStdString(record.macText()); }
+
+  TestRecord odd = Module(0x0D, 13);
+};
+
+TEST_F(FaultyModulesE2eTest, EachModuleIsListedOnceAndOnlyTheRightMessagesAppear) {
+  search();
+  QTest::qWait(300);  // late copies would arrive by now
+  ASSERT_EQ(list()->topLevelItemCount(), 3);
+  EXPECT_EQ(app.model().boards.BoardTable.size(), 3u);
+  EXPECT_EQ(sim->countLinesStartingWith("sent IMIN " + Mac(b)), 2);
+  EXPECT_EQ(sim->countLinesStartingWith("sent short IMIN"), 1);
+  EXPECT_EQ(sim->countLinesStartingWith("sent malformed"), 1);
+
+  // The first module is shown as far as the editor can.
+  ASSERT_EQ(driver.seen.size(), 1u);
+  EXPECT_EQ(driver.seen[0].kind, "message");
+  EXPECT_EQ(driver.seen[0].text, "Invalid parameter's value.");
+  EXPECT_EQ(box("txtIP")->text(), "10.77.0.13");
+  EXPECT_EQ(app.model().fields.cboFlow.selectedText(), "None");
+
+  // Its save goes out with the parity the editor chose; a SETC naming another MAC does
+  // not confirm it, and the table keeps what the module reported.
+  const auto stored_before = app.model().boards.BoardTable;
+  app.click("Command2");
+  ASSERT_EQ(driver.seen.size(), 2u);
+  EXPECT_EQ(driver.seen[1].text, "Save Failed!");
+  const auto sent = sim->hexAfter("received SETT for " + Mac(odd));
+  ASSERT_TRUE(sent.has_value());
+  constexpr std::size_t kDataBits = 4 + 28;  // after the tag
+  constexpr std::size_t kParity = 4 + 29;
+  EXPECT_EQ((*sent)[kDataBits], 7);
+  EXPECT_EQ((*sent)[kParity], 1);  // "Odd"
+  EXPECT_EQ(sim->countLinesStartingWith("sent SETC"), 1);
+  EXPECT_EQ(app.model().boards.BoardTable, stored_before);
+}
+
 }  // namespace
 }  // namespace lanthorn::testing
