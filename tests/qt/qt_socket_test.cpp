@@ -22,6 +22,13 @@ using ::testing::ElementsAre;
 
 const QHostAddress kLoopback(QHostAddress::LocalHost);
 
+// A loopback port nobody listens on: one that was listening a moment ago. 0 if none.
+quint16 ClosedLoopbackPort() {
+  QTcpServer gone;
+  if (!gone.listen(kLoopback, 0)) return 0;
+  return gone.serverPort();
+}
+
 // Every event of one socket, in order, as text: "connect", "close", "error 10061",
 // "request", "data 5".
 struct EventLog {
@@ -438,12 +445,8 @@ TEST_F(QtSocketTest, RequestNobodyAcceptsIsTurnedAway_TheClientSeesClose) {
 }
 
 TEST_F(QtSocketTest, ConnectToAClosedPortRaisesError_AndTheSocketCanConnectAgain) {
-  quint16 closed_port = 0;
-  {
-    QTcpServer gone;
-    ASSERT_TRUE(gone.listen(kLoopback, 0));
-    closed_port = gone.serverPort();
-  }
+  const quint16 closed_port = ClosedLoopbackPort();
+  ASSERT_NE(closed_port, 0);
   auto client = tcp("Winsock2");
   EventLog log;
   std::string description;
@@ -479,12 +482,8 @@ TEST_F(QtSocketTest, ProbesClosedBeforeTheirOutcomeRaiseNothingStale) {
   // attempt has an outcome.
   QTcpServer open_server;
   ASSERT_TRUE(open_server.listen(kLoopback, 0));
-  quint16 closed_port = 0;
-  {
-    QTcpServer gone;
-    ASSERT_TRUE(gone.listen(kLoopback, 0));
-    closed_port = gone.serverPort();
-  }
+  const quint16 closed_port = ClosedLoopbackPort();
+  ASSERT_NE(closed_port, 0);
   auto scanner = tcp("Winsock2");
   EventLog log;
   scanner->setHandlers(logInto(log));
