@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "platform/qt/qt_platform.h"
+#include "qt/qt_platform.h"
 #include "ui/main_window_view.h"
 
 namespace lanthorn::ui {

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_dialogs.h"
+#include "qt/qt_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "platform/qt/qt_mouse_pointer.h"
+#include "qt/qt_mouse_pointer.h"
 
 namespace lanthorn::testing {
 namespace {

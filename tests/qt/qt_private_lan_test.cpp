@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/qt/qt_socket.h"
+#include "qt/qt_socket.h"
 #include "qt_test_support.h"
 
 namespace lanthorn::testing {

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_socket.h"
+#include "qt/qt_socket.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_event_loop.h"
+#include "qt/qt_event_loop.h"
 #include "qt_test_support.h"
 
 namespace lanthorn::testing {

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_mouse_pointer.h"
+#include "qt/qt_mouse_pointer.h"
 
 #include <QCursor>
 #include <QGuiApplication>

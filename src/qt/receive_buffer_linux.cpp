@@ -1,6 +1,6 @@
 #include <sys/socket.h>
 
-#include "platform/qt/receive_buffer.h"
+#include "qt/receive_buffer.h"
 
 namespace lanthorn {
 

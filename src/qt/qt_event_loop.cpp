@@ -1,4 +1,4 @@
-#include "platform/qt/qt_event_loop.h"
+#include "qt/qt_event_loop.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/qt/handler_call.h"
+#include "qt/handler_call.h"
 
 namespace lanthorn {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/receive_buffer.h"
+#include "qt/receive_buffer.h"
 
 namespace lanthorn {
 

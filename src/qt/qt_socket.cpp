@@ -1,4 +1,4 @@
-#include "platform/qt/qt_socket.h"
+#include "qt/qt_socket.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/qt/handler_call.h"
-#include "platform/qt/receive_buffer.h"
+#include "qt/handler_call.h"
+#include "qt/receive_buffer.h"
 
 namespace lanthorn {
 

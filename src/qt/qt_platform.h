@@ -3,11 +3,11 @@
 #include <QString>
 
 #include "platform/platform.h"
-#include "platform/qt/qt_dialogs.h"
-#include "platform/qt/qt_event_loop.h"
-#include "platform/qt/qt_mouse_pointer.h"
-#include "platform/qt/qt_settings_store.h"
-#include "platform/qt/qt_socket.h"
+#include "qt/qt_dialogs.h"
+#include "qt/qt_event_loop.h"
+#include "qt/qt_mouse_pointer.h"
+#include "qt/qt_settings_store.h"
+#include "qt/qt_socket.h"
 
 namespace lanthorn {
 
