@@ -72,7 +72,7 @@ SearchFigures Search(lanthorn::frmNMCConf& window, AnswerCounter& answers) {
   SearchFigures figures;
   const int sent_before = answers.sent();
   QElapsedTimer clock;
-  auto& list = window.fields.ListBoards;
+  auto& list = window.configuration.fields.ListBoards;
   std::size_t last_count = 0;
   list.changed.connect([&] {
     if (list.rows().size() > last_count) figures.msToLastRow = clock.nsecsElapsed() / 1e6;
@@ -80,7 +80,7 @@ SearchFigures Search(lanthorn::frmNMCConf& window, AnswerCounter& answers) {
   });
 
   clock.start();
-  window.fields.Command1.click();  // returns once the search wait is over
+  window.configuration.fields.Command1.click();  // returns once the search wait is over
   figures.msToSearchEnd = clock.nsecsElapsed() / 1e6;
   figures.answered = answers.sent() - sent_before;
 

@@ -101,7 +101,7 @@ MainWindowView::MainWindowView(frmNMCConf& model, QWidget* parent)
 }
 
 void MainWindowView::BuildEthernetPanel(QWidget* panel) {
-  SettingsFields& f = model_.fields;
+  SettingsFields& f = model_.configuration.fields;
 
   auto* list = Place(new QTreeWidget(panel), 4, 4, 190, 330);
   BindListView(list, f.ListBoards);

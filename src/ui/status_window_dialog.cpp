@@ -1,6 +1,7 @@
 #include "ui/status_window_dialog.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -15,7 +16,8 @@ constexpr int kClientHeight = 84;
 }  // namespace
 
 StatusWindowDialog::StatusWindowDialog(frmState& model, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      model_(model) {
   setObjectName("frmState");
   setWindowTitle(QString::fromStdString(model.window.caption()));
   setModal(true);
@@ -53,21 +55,22 @@ StatusWindowDialog::StatusWindowDialog(frmState& model, QWidget* owner)
   BindButton(close_button, model.cmdOK);
   close_button->setDefault(true);
   close_button->setAutoDefault(true);
+
+  // "Close" hides the model's window: that ends the dialog.
+  QPointer<StatusWindowDialog> guard(this);
+  model.window.changed.connect([guard] {
+    if (guard && !guard->model_.window.visible() && guard->isVisible()) guard->done(0);
+  });
 }
 
 void StatusWindowDialog::showModal() {
-  if (closed_) return;
+  if (!model_.window.visible()) return;
   if (parentWidget() != nullptr) {
     // Centred on the owner.
     const QRect owner = parentWidget()->frameGeometry();
     move(owner.center() - rect().center());
   }
   exec();
-}
-
-void StatusWindowDialog::close() {
-  closed_ = true;
-  done(0);
 }
 
 }  // namespace lanthorn::ui

@@ -15,14 +15,13 @@ class StatusWindowDialog : public QDialog, public StatusWindowView {
   StatusWindowDialog(frmState& model, QWidget* owner);
 
   void showModal() override;
-  void close() override;
 
  protected:
   // Escape must not close it.
   void reject() override {}
 
  private:
-  bool closed_ = false;
+  frmState& model_;
 };
 
 }  // namespace lanthorn::ui

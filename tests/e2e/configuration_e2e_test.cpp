@@ -107,7 +107,7 @@ TEST_F(ConfigurationE2eTest, SavedAddressReachesTheModuleByteForByte) {
   QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
                     list()->visualItemRect(list()->topLevelItem(0)).center());
   EXPECT_EQ(box("txtIP")->text(), "10.77.0.33");
-  EXPECT_EQ(app.model().fields.txtConnect.text(), "Not Connected");
+  EXPECT_EQ(app.model().configuration.fields.txtConnect.text(), "Not Connected");
 }
 
 TEST_F(ConfigurationE2eTest, RefusedFieldIsNamedAndNothingIsSent) {
@@ -130,7 +130,7 @@ TEST_F(ConfigurationE2eTest, KeyFiltersActOnTypedKeysButNotOnPastedText) {
   EXPECT_EQ(box("txtPort")->text(), "123");
   box("txtPort")->selectAll();
   box("txtPort")->insert("4x5");  // as a paste delivers it
-  EXPECT_EQ(app.model().fields.txtPort.text(), "4x5");
+  EXPECT_EQ(app.model().configuration.fields.txtPort.text(), "4x5");
 }
 
 TEST_F(ConfigurationE2eTest, WindowStaysResponsiveDuringTheSearchWait) {
@@ -200,7 +200,7 @@ TEST_F(FaultyModulesE2eTest, EachModuleIsListedOnceAndOnlyTheRightMessagesAppear
   EXPECT_EQ(driver.seen[0].kind, "message");
   EXPECT_EQ(driver.seen[0].text, "Invalid parameter's value.");
   EXPECT_EQ(box("txtIP")->text(), "10.77.0.13");
-  EXPECT_EQ(app.model().fields.cboFlow.selectedText(), "None");
+  EXPECT_EQ(app.model().configuration.fields.cboFlow.selectedText(), "None");
 
   // Its save goes out with the parity the editor chose; a SETC naming another MAC does
   // not confirm it, and the table keeps what the module reported.

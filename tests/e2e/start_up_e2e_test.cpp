@@ -47,7 +47,7 @@ TEST(StartUpE2eTest, BroadcastAnswerReachesTheBoardListOnlyWhileSearching) {
     module.writeDatagram(reinterpret_cast<const char*>(answer.data()),
                          static_cast<qint64>(answer.size()), QHostAddress::Broadcast, 5001);
   };
-  const auto& rows = app.model().fields.ListBoards.rows();
+  const auto& rows = app.model().configuration.fields.ListBoards.rows();
 
   broadcast(TestRecord::WithMac(1));  // Idle: ignored
   QTest::qWait(200);

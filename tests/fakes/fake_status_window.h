@@ -14,6 +14,7 @@ struct StatusWindowRecord {
   std::string resultText;        // lblTxt when "Close" appeared
   std::int64_t resultTime = -1;  // virtual time of that moment
   std::int64_t openedAt = -1;
+  std::int64_t closedAt = -1;  // when "Close" took it off the screen
   std::int32_t stateAtResult = -1;
 };
 
@@ -45,9 +46,9 @@ class FakeStatusWindows {
       record_ = owner_.shown.size() - 1;
       window_.cmdOK.changed.connect([this] { onButtonChanged(); });
       onButtonChanged();
-      while (!closed_) owner_.loop_.waitForEvents();
+      while (window_.window.visible()) owner_.loop_.waitForEvents();
+      owner_.shown[record_].closedAt = owner_.loop_.now();
     }
-    void close() override { closed_ = true; }
 
    private:
     void onButtonChanged() {
@@ -65,7 +66,6 @@ class FakeStatusWindows {
     FakeStatusWindows& owner_;
     frmState& window_;
     std::size_t record_ = 0;
-    bool closed_ = false;
     bool seen_result_ = false;
   };
 

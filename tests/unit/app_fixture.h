@@ -32,7 +32,7 @@ class AppFixture : public ::testing::Test {
 
   std::vector<std::string> rowKeys() const {
     std::vector<std::string> keys;
-    for (const ListRow& row : app->fields.ListBoards.rows()) keys.push_back(row.key);
+    for (const ListRow& row : app->configuration.fields.ListBoards.rows()) keys.push_back(row.key);
     return keys;
   }
 

@@ -19,7 +19,7 @@ TEST_F(BoardDiscoveryTest, AnswersAreListedInArrivalOrderAndTheFirstIsShown) {
   answerAt(400, a);
   answerAt(1900, c);
 
-  app->fields.Command1.click();
+  app->configuration.fields.Command1.click();
 
   ASSERT_EQ(udp().sent().size(), 1u);
   EXPECT_EQ(udp().sent()[0].data, (Bytes{'F', 'I', 'N', 'D'}));
@@ -27,9 +27,9 @@ TEST_F(BoardDiscoveryTest, AnswersAreListedInArrivalOrderAndTheFirstIsShown) {
   EXPECT_EQ(udp().sent()[0].remotePort, 1460);
   EXPECT_EQ(fake.loop.now(), 2000);
   EXPECT_EQ(rowKeys(), (std::vector<std::string>{b.macText(), a.macText(), c.macText()}));
-  EXPECT_EQ(app->fields.ListBoards.selectedRow(), 0);
+  EXPECT_EQ(app->configuration.fields.ListBoards.selectedRow(), 0);
   EXPECT_EQ(app->boards.SelectedBoardKey, b.macText());
-  EXPECT_EQ(app->fields.txtIP.text(), "10.77.0.99");
+  EXPECT_EQ(app->configuration.fields.txtIP.text(), "10.77.0.99");
   EXPECT_EQ(app->boards.BoardSelected, kTrue);
   EXPECT_EQ(app->boards.NextBoardIndex, 4);
   EXPECT_EQ(app->boards.OperationState, operation_state::kSearching);
@@ -48,14 +48,14 @@ TEST_F(BoardDiscoveryTest, DuplicateMacKeepsTheFirstRecordAndOneRow) {
   again.localIp = {10, 77, 0, 250};
   answerAt(100, a);
   answerAt(150, again);
-  app->discovery().SearchBoards();
+  app->configuration.SearchBoards();
   EXPECT_EQ(rowKeys(), std::vector<std::string>{a.macText()});
   EXPECT_EQ(app->boards.BoardTable.at(a.macText())[7 + 3], 20);
   EXPECT_EQ(app->boards.NextBoardIndex, 2);
 }
 
 TEST_F(BoardDiscoveryTest, LateAnswersCountUntilTheStateChanges) {
-  app->discovery().SearchBoards();
+  app->configuration.SearchBoards();
   fake.loop.scheduleAt(5000, [&] { udp().deliverDatagram(a.answer()); });
   fake.loop.runUntil(5000);
   EXPECT_EQ(rowKeys(), std::vector<std::string>{a.macText()});
@@ -67,28 +67,28 @@ TEST_F(BoardDiscoveryTest, LateAnswersCountUntilTheStateChanges) {
 
 TEST_F(BoardDiscoveryTest, EmptySearchLeavesNothingSelectedAndSaysNothing) {
   answerAt(100, a);
-  app->discovery().SearchBoards();
+  app->configuration.SearchBoards();
   ASSERT_EQ(app->boards.BoardSelected, kTrue);
 
-  app->discovery().SearchBoards();
+  app->configuration.SearchBoards();
   EXPECT_TRUE(rowKeys().empty());
   EXPECT_TRUE(app->boards.BoardTable.empty());
   EXPECT_EQ(app->boards.BoardSelected, kFalse);
   EXPECT_EQ(app->boards.NextBoardIndex, 1);
   EXPECT_TRUE(fake.dialogs.messages.empty());
   // The editor still shows the last board, but a save does nothing.
-  EXPECT_EQ(app->fields.txtIP.text(), "10.77.0.20");
-  app->fields.Command2.click();
+  EXPECT_EQ(app->configuration.fields.txtIP.text(), "10.77.0.20");
+  app->configuration.fields.Command2.click();
   EXPECT_EQ(udp().sent().size(), 2u);  // the two FINDs only
   EXPECT_TRUE(statusWindows.shown.empty());
 }
 
 TEST_F(BoardDiscoveryTest, ASearchInsideAnotherSearchsWaitRestartsTheSharedTimer) {
   answerAt(100, a);
-  fake.loop.scheduleAt(1000, [&] { app->fields.Command1.click(); });
+  fake.loop.scheduleAt(1000, [&] { app->configuration.fields.Command1.click(); });
   answerAt(1500, b);
 
-  app->fields.Command1.click();
+  app->configuration.fields.Command1.click();
 
   // One tick, 2000 ms after the second start, ends both waits.
   EXPECT_EQ(fake.loop.now(), 3000);
@@ -103,11 +103,11 @@ TEST_F(BoardDiscoveryTest, SearchShowsTheBrowserHintByTheModeShownBeforeTheWait)
     bool hint;
   } cases[] = {{0, false}, {1, true}, {2, true}};
   for (const auto& c : cases) {
-    app->fields.optClientMode.select(c.mode);
-    app->fields.Label25.setVisible(!c.hint);
+    app->configuration.fields.optClientMode.select(c.mode);
+    app->configuration.fields.Label25.setVisible(!c.hint);
     fake.loop.scheduleAfter(
-        1, [&] { EXPECT_EQ(app->fields.Label25.visible(), c.hint) << "mode " << c.mode; });
-    app->fields.Command1.click();
+        1, [&] { EXPECT_EQ(app->configuration.fields.Label25.visible(), c.hint) << "mode " << c.mode; });
+    app->configuration.fields.Command1.click();
   }
 }
 
@@ -115,7 +115,7 @@ TEST_F(BoardDiscoveryTest, AllZeroMacIsListed) {
   TestRecord zero;
   zero.mac = {0, 0, 0, 0, 0, 0};
   answerAt(10, zero);
-  app->discovery().SearchBoards();
+  app->configuration.SearchBoards();
   EXPECT_EQ(rowKeys(), std::vector<std::string>{"00:00:00:00:00:00"});
 }
 
@@ -124,14 +124,14 @@ TEST_F(BoardDiscoveryTest, UnshowableRecordIsListedAndTheEditorSaysSo) {
   odd.opMode = 3;
   answerAt(10, odd);
   answerAt(20, b);
-  app->discovery().SearchBoards();
+  app->configuration.SearchBoards();
   EXPECT_EQ(rowKeys(), (std::vector<std::string>{a.macText(), b.macText()}));
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"Invalid parameter's value."});
 }
 
 TEST_F(BoardDiscoveryTest, BroadcastThatCannotBeSentIsReportedWithoutWaiting) {
   udp().failNext("sendData", socket_error::kNetworkUnreachable);
-  app->fields.Command1.click();
+  app->configuration.fields.Command1.click();
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kSearchNotSent});
   EXPECT_EQ(fake.loop.now(), 0);
 }

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "fake_window_services.h"
 
 namespace lanthorn {
 namespace {
 
 using testing::FakePlatform;
 using testing::FakeSocket;
+using testing::RecordingAnswers;
 
 constexpr char kUdpName[] = "WinsockUDP";
 constexpr char kDirectName[] = "WinsockDirect(0)";
@@ -37,11 +39,6 @@ RecordBuffer ExpectedBuffer(const Bytes& message) {
 
 class ConfigTransportTest : public ::testing::Test {
  protected:
-  ConfigTransportTest() {
-    transport.boardAdd = [this](const RecordBuffer& record) { added.push_back(record); };
-    transport.boardUpdate = [this](const RecordBuffer& record) { updated.push_back(record); };
-  }
-
   FakeSocket& udp() { return fake.sockets.socket(kUdpName); }
   FakeSocket& direct() { return fake.sockets.socket(kDirectName); }
   void OpenConnectedDirect() {
@@ -51,11 +48,10 @@ class ConfigTransportTest : public ::testing::Test {
 
   FakePlatform fake;
   BoardState state;
-  CheckBox chkDirect{"chkDirect"};
-  TextBox txtDirectIP{"txtDirectIP"};
-  ConfigTransport transport{fake.platform, state, chkDirect, txtDirectIP};
-  std::vector<RecordBuffer> added;
-  std::vector<RecordBuffer> updated;
+  RecordingAnswers answers;
+  std::vector<RecordBuffer>& added = answers.added;
+  std::vector<RecordBuffer>& updated = answers.updated;
+  ConfigTransport transport{fake.platform, state, answers};
 };
 
 struct DatagramCase {
@@ -140,10 +136,7 @@ TEST_F(ConfigTransportTest, UdpFailuresLoseOnlyTheirDatagram) {
   udp().failNext("getData");
   EXPECT_NO_THROW(udp().deliverDatagram(Message("IMIN", 40)));
 
-  transport.boardAdd = [this](const RecordBuffer& record) {
-    added.push_back(record);
-    throw std::runtime_error("board table full");
-  };
+  answers.onAdd = [](const RecordBuffer&) { throw std::runtime_error("board table full"); };
   EXPECT_NO_THROW(udp().deliverDatagram(answer));
   EXPECT_NO_THROW(udp().deliverDatagram(answer));
 
@@ -208,7 +201,7 @@ TEST_F(ConfigTransportTest, DirectFailureAsksForARetryAndKeepsTheConnection) {
   direct().deliverStream(Message("IMIN", 90));
   direct().failNext("getData");
   direct().deliverStream(Message("IMIN", 10));  // a short piece whose read fails
-  transport.boardAdd = [](const RecordBuffer&) { throw std::runtime_error("no room"); };
+  answers.onAdd = [](const RecordBuffer&) { throw std::runtime_error("no room"); };
   direct().deliverStream(Message("IMIN", 90));
 
   ASSERT_EQ(fake.dialogs.messages.size(), 3u);
@@ -250,10 +243,9 @@ TEST_F(ConfigTransportTest, OpenDirectReadsTheRelayHostEachTime) {
 TEST(ConfigTransportBindTest, BindSetsUpTheBroadcastSocketAndFailuresPropagate) {
   FakePlatform fake;
   BoardState state;
-  CheckBox chkDirect{"chkDirect"};
-  TextBox txtDirectIP{"txtDirectIP"};
+  RecordingAnswers answers;
   {
-    ConfigTransport transport{fake.platform, state, chkDirect, txtDirectIP};
+    ConfigTransport transport{fake.platform, state, answers};
     transport.Bind();
     FakeSocket& udp = fake.sockets.socket(kUdpName);
     EXPECT_EQ(udp.protocol(), SocketProtocol::Udp);
@@ -264,7 +256,7 @@ TEST(ConfigTransportBindTest, BindSetsUpTheBroadcastSocketAndFailuresPropagate) 
     EXPECT_EQ(fake.sockets.socket(kDirectName).protocol(), SocketProtocol::Tcp);
   }
   fake.sockets.holdPort(kUdpName);
-  ConfigTransport transport{fake.platform, state, chkDirect, txtDirectIP};
+  ConfigTransport transport{fake.platform, state, answers};
   try {
     transport.Bind();
     ADD_FAILURE() << "bind on a held port succeeded";
@@ -295,14 +287,6 @@ TEST_F(ConfigTransportTest, BroadcastSetsTheRemoteEveryTime) {
 
   udp().failNext("sendData", socket_error::kNetworkUnreachable);
   EXPECT_THROW(transport.Broadcast(find), SocketError);
-}
-
-TEST_F(ConfigTransportTest, DirectSearchBoxShowsTheRelayAddressBox) {
-  txtDirectIP.setVisible(false);
-  chkDirect.setValue(1);
-  EXPECT_TRUE(txtDirectIP.visible());
-  chkDirect.setValue(0);
-  EXPECT_FALSE(txtDirectIP.visible());
 }
 
 }  // namespace

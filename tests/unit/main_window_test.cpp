@@ -9,7 +9,7 @@ class MainWindowTest : public AppFixture {};
 
 TEST_F(MainWindowTest, StartUpLeavesTheWindowReady) {
   EXPECT_EQ(app->window.caption(), "ZANTE Network Utility   Ver 1.0");
-  EXPECT_EQ(app->fields.ListBoards.columns(), std::vector<std::string>{"MAC Address"});
+  EXPECT_EQ(app->configuration.fields.ListBoards.columns(), std::vector<std::string>{"MAC Address"});
 
   FakeSocket& socket = udp();
   EXPECT_EQ(socket.state(), socket_state::kOpen);
@@ -17,12 +17,12 @@ TEST_F(MainWindowTest, StartUpLeavesTheWindowReady) {
   EXPECT_EQ(socket.remoteHost(), "255.255.255.255");
   EXPECT_EQ(socket.remotePort(), 1460);
 
-  const auto& speeds = app->fields.cboSpeed2.entries();
+  const auto& speeds = app->configuration.fields.cboSpeed2.entries();
   ASSERT_EQ(speeds.size(), 9u);
   EXPECT_EQ(speeds.back().text, "230400");
   EXPECT_EQ(speeds.back().data, 187);
-  EXPECT_EQ(app->fields.cboSpeed2.listIndex(), -1);
-  EXPECT_EQ(app->fields.cboFlow.entries().size(), 3u);
+  EXPECT_EQ(app->configuration.fields.cboSpeed2.listIndex(), -1);
+  EXPECT_EQ(app->configuration.fields.cboFlow.entries().size(), 3u);
 
   EXPECT_EQ(app->boards.OperationState, 0);
   EXPECT_EQ(app->boards.BoardSelected, 0);
@@ -33,12 +33,12 @@ TEST_F(MainWindowTest, StartUpLeavesTheWindowReady) {
     EXPECT_EQ(app->Panel(n).geometry().left, 8 + 8);
     EXPECT_EQ(app->Panel(n).geometry().top, 48 + 24);
   }
-  EXPECT_TRUE(app->fields.txtDirectIP.visible());
-  EXPECT_EQ(app->Check1[0]->value(), 1);
+  EXPECT_TRUE(app->configuration.fields.txtDirectIP.visible());
+  EXPECT_EQ(app->serverScan.Check1[0]->value(), 1);
   EXPECT_EQ(app->window.geometry().width, 9350 / 15);
-  EXPECT_EQ(app->Text23.text(), "0");
-  EXPECT_EQ(app->SelectedComPort, 0);
-  EXPECT_EQ(app->ScanAddress, "");
+  EXPECT_EQ(app->comPort.Text23.text(), "0");
+  EXPECT_EQ(app->comPort.SelectedComPort, 0);
+  EXPECT_EQ(app->serverScan.ScanAddress, "");
   EXPECT_TRUE(fake.dialogs.messages.empty());
   EXPECT_FALSE(fake.loop.programEnded());
 }
@@ -67,8 +67,8 @@ TEST(MainWindowStartUp, StoredComPortIsReadAsA16BitWholeNumber) {
     if (*c.stored != '\0') fake.settings.saveSetting("ZANTE", "startup", "ComPort", c.stored);
     frmNMCConf app(fake.platform, windows.factory());
     app.Load();
-    EXPECT_EQ(app.SelectedComPort, c.expected) << '"' << c.stored << '"';
-    EXPECT_EQ(app.Text23.text(), std::to_string(c.expected));
+    EXPECT_EQ(app.comPort.SelectedComPort, c.expected) << '"' << c.stored << '"';
+    EXPECT_EQ(app.comPort.Text23.text(), std::to_string(c.expected));
     EXPECT_FALSE(fake.loop.programEnded());
   }
 }
@@ -89,7 +89,7 @@ TEST(MainWindowStartUp, HeldPortShowsTheLoadErrorAndEndsTheProgram) {
   EXPECT_EQ(box.buttons, MessageButtons::Ok);
   EXPECT_TRUE(fake.loop.programEnded());
   // The steps after the bind were not carried out.
-  EXPECT_TRUE(app.fields.cboSpeed2.entries().empty());
+  EXPECT_TRUE(app.configuration.fields.cboSpeed2.entries().empty());
   EXPECT_FALSE(app.Panel(1).visible());
   EXPECT_EQ(app.Text5.text(), "");
 }
@@ -132,14 +132,17 @@ TEST_F(MainWindowTest, ExitEndsTheProgramFromInsideAWait) {
 }
 
 TEST_F(MainWindowTest, ToolbarDispatchesByKeyAndSwallowsFailures) {
-  int uploads = 0;
-  app->UploadFirmware = [&] {
-    ++uploads;
+  // A failure inside the action (here the message box itself) ends it quietly.
+  udp().failNext("sendData", socket_error::kNetworkUnreachable);
+  fake.dialogs.onMessage = [](const MessageBoxRequest&) {
     throw std::runtime_error("fails inside");
   };
-  app->Toolbar1_ButtonClick("Upload");
+  EXPECT_NO_THROW(app->Toolbar1_ButtonClick("SearchBoard"));
+  EXPECT_EQ(fake.dialogs.messages.size(), 1u);
+  fake.dialogs.onMessage = nullptr;
+
   app->Toolbar1_ButtonClick("Nothing");
-  EXPECT_EQ(uploads, 1);
+  EXPECT_EQ(fake.dialogs.messages.size(), 1u);
 
   app->Toolbar1_ButtonClick("SearchBoard");
   ASSERT_EQ(udp().sent().size(), 1u);

@@ -12,18 +12,18 @@ class SaveFlowTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     answerAt(50, board);
-    app->discovery().SearchBoards();
+    app->configuration.SearchBoards();
     ASSERT_EQ(app->boards.SelectedBoardKey, board.macText());
     statusWindows.closeAfter = 500;
   }
 
   // Saves with the new local address and the module's SETC arriving `delay` after the send.
   void saveWithAnswerAfter(std::int64_t delay, const TestRecord& answering) {
-    app->fields.txtIP.setText("10.77.0.33");
+    app->configuration.fields.txtIP.setText("10.77.0.33");
     saveStart = fake.loop.now();
     fake.loop.scheduleAfter(
         delay, [this, bytes = answering.answer("SETC")] { udp().deliverDatagram(bytes); });
-    app->fields.Command2.click();
+    app->configuration.fields.Command2.click();
   }
 
   TestRecord board = TestRecord::WithMac(0x42);
@@ -63,13 +63,18 @@ TEST_F(SaveFlowTest, LateConfirmationIsAFailureButStillSetsSaved) {
 }
 
 TEST_F(SaveFlowTest, MainWindowIsDisabledWhileTheStatusWindowIsOpen) {
-  fake.loop.scheduleAfter(300, [this] {
+  bool checked = false;
+  fake.loop.scheduleAfter(300, [this, &checked] {
+    checked = true;
     EXPECT_FALSE(app->window.enabled());
-    EXPECT_NE(app->statusWindow(), nullptr);
+    ASSERT_EQ(statusWindows.shown.size(), 1u);
+    EXPECT_LT(statusWindows.shown[0].closedAt, 0);
   });
   saveWithAnswerAfter(200, board);
+  EXPECT_TRUE(checked);
   EXPECT_TRUE(app->window.enabled());
-  EXPECT_EQ(app->statusWindow(), nullptr);
+  ASSERT_EQ(statusWindows.shown.size(), 1u);
+  EXPECT_GE(statusWindows.shown[0].closedAt, 0);
 }
 
 TEST_F(SaveFlowTest, ConfirmationNamingAnotherModuleChangesNothing) {

@@ -397,6 +397,15 @@ TEST(SettingsEditorTest, RulesFollowTheirControlsWhoeverChangesThem) {
   EXPECT_EQ(f.cboParity.selectedText(), "None");
 }
 
+TEST(SettingsEditorTest, DirectSearchBoxShowsTheRelayAddressBox) {
+  Editor e;
+  e.fields.txtDirectIP.setVisible(false);
+  e.fields.chkDirect.setValue(1);
+  EXPECT_TRUE(e.fields.txtDirectIP.visible());
+  e.fields.chkDirect.setValue(0);
+  EXPECT_FALSE(e.fields.txtDirectIP.visible());
+}
+
 TEST(SettingsEditorTest, KeyFiltersPassOnlyTheirKeys) {
   Editor e;
   SettingsFields& f = e.fields;

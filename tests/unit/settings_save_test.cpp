@@ -9,6 +9,7 @@
 
 #include "config/settings_editor.h"
 #include "fake_platform.h"
+#include "fake_window_services.h"
 
 namespace lanthorn::testing {
 namespace {
@@ -95,12 +96,12 @@ struct Saver {
   std::function<void()> failSend;
   std::vector<std::int32_t> windowsOpened;  // OperationState as each status window opened
   std::vector<std::string> focused;
-  SettingsSave save{fields, state, dialogs,
-                    [this](const Bytes& message) {
-                      if (failSend) failSend();
-                      sent.push_back(message);
-                    },
-                    [this] { windowsOpened.push_back(state.OperationState); }};
+  FunctionSender sender{[this](const Bytes& message) {
+    if (failSend) failSend();
+    sent.push_back(message);
+  }};
+  FunctionStatusHost host{[this] { windowsOpened.push_back(state.OperationState); }};
+  SettingsSave save{fields, state, dialogs, sender, host};
 
   explicit Saver(const Bytes& record) {
     editor.FillSelectionLists();
@@ -397,8 +398,9 @@ TEST(SettingsSaveTest, NothingHappensBeforeABoardIsShown) {
   editor.FillSelectionLists();
   int sends = 0;
   int windows = 0;
-  SettingsSave save(
-      fields, state, dialogs, [&](const Bytes&) { ++sends; }, [&] { ++windows; });
+  FunctionSender sender{[&](const Bytes&) { ++sends; }};
+  FunctionStatusHost host{[&] { ++windows; }};
+  SettingsSave save(fields, state, dialogs, sender, host);
   fields.Command4.click();
   fields.Command2.click();
   EXPECT_EQ(sends, 0);

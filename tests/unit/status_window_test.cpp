@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "fake_window_services.h"
 
 namespace lanthorn::testing {
 namespace {
@@ -12,8 +13,7 @@ class StatusWindowTest : public ::testing::Test {
  protected:
   frmState& open(std::int32_t operation_state) {
     state.OperationState = operation_state;
-    window = std::make_unique<frmState>(fake.platform, state);
-    window->unload = [this] { unloaded = true; };
+    window = std::make_unique<frmState>(fake.platform, state, transfer);
     window->ShowMsg();
     return *window;
   }
@@ -21,8 +21,9 @@ class StatusWindowTest : public ::testing::Test {
 
   FakePlatform fake;
   BoardState state;
+  int transfers = 0;
+  FunctionTransfer transfer{[this](frmState&) { ++transfers; }};
   std::unique_ptr<frmState> window;
-  bool unloaded = false;
 };
 
 TEST_F(StatusWindowTest, ResultIsDecidedByTheStateWhenItIsDue) {
@@ -79,14 +80,12 @@ TEST_F(StatusWindowTest, CloseSetsIdleAndUnloads) {
   fake.loop.runUntil(1000);
   w.cmdOK.click();
   EXPECT_EQ(state.OperationState, operation_state::kIdle);
-  EXPECT_TRUE(unloaded);
+  EXPECT_FALSE(w.window.visible());
 }
 
 TEST_F(StatusWindowTest, UploadWaitsForTheConnectionWithoutATimeLimit) {
   state.UploadHost = "10.77.0.20";
-  int transfers = 0;
   frmState& w = open(operation_state::kUploading);
-  w.transfer = [&] { ++transfers; };
   EXPECT_EQ(upload().remoteHost(), "10.77.0.20");
   EXPECT_EQ(upload().remotePort(), 1470);
   EXPECT_EQ(upload().connectCalls(), 1);

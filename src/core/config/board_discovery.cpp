@@ -2,22 +2,22 @@
 
 #include <exception>
 
-#include "app/show_info.h"
+#include "common/show_info.h"
 #include "config/config_transport.h"
+#include "config/settings_editor.h"
 
 namespace lanthorn {
 
 BoardDiscovery::BoardDiscovery(SettingsFields& fields, BoardState& state,
                                ConfigTransport& transport, EventLoop& loop, Dialogs& dialogs,
-                               std::function<void(int)> delay,
-                               std::function<void(const std::string&)> showBoard)
+                               Delay& delay, SettingsEditor& editor)
     : fields_(fields),
       state_(state),
       transport_(transport),
       loop_(loop),
       dialogs_(dialogs),
-      delay_(std::move(delay)),
-      show_board_(std::move(showBoard)) {
+      delay_(delay),
+      editor_(editor) {
   fields_.Command1.clicked.connect([this] {
     fields_.Label25.setVisible(false);
     SearchBoards();
@@ -44,7 +44,7 @@ void BoardDiscovery::SearchBoards() {
   }
   const int mode = fields_.optClientMode.selected();
   fields_.Label25.setVisible(mode == 1 || mode == 2);
-  delay_(kSearchWait);
+  delay_.Dly(kSearchWait);
   transport_.CloseDirect();
 }
 
@@ -77,7 +77,7 @@ void BoardDiscovery::BoardAdd(const RecordBuffer& record) {
 }
 
 void BoardDiscovery::ListBoards_FirstRowSelect() {
-  show_board_(fields_.ListBoards.rows().at(0).key);
+  editor_.ShowBoardSettings(fields_.ListBoards.rows().at(0).key);
   fields_.ListBoards.setSelectedRow(0);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "common/window_services.h"
 #include "config/board_state.h"
 #include "config/config_messages.h"
 #include "config/settings_fields.h"
@@ -12,6 +12,7 @@
 namespace lanthorn {
 
 class ConfigTransport;
+class SettingsEditor;
 
 inline constexpr int kSearchWait = 2000;
 inline constexpr char kSearchNotSent[] = "The search request could not be sent.";
@@ -20,10 +21,11 @@ inline constexpr char kSearchNotSent[] = "The search request could not be sent."
 // entry of the board table, showing the first board in the editor.
 class BoardDiscovery {
  public:
-  // `delay` is the main window's Dly; `showBoard` fills the editor from a board's key.
+  // `delay` is the main window's Dly; `editor` shows the first board found.
   BoardDiscovery(SettingsFields& fields, BoardState& state, ConfigTransport& transport,
-                 EventLoop& loop, Dialogs& dialogs, std::function<void(int)> delay,
-                 std::function<void(const std::string&)> showBoard);
+                 EventLoop& loop, Dialogs& dialogs, Delay& delay, SettingsEditor& editor);
+  BoardDiscovery(const BoardDiscovery&) = delete;
+  BoardDiscovery& operator=(const BoardDiscovery&) = delete;
 
   void SearchBoards();
   void BoardRemove();
@@ -36,8 +38,8 @@ class BoardDiscovery {
   ConfigTransport& transport_;
   EventLoop& loop_;
   Dialogs& dialogs_;
-  std::function<void(int)> delay_;
-  std::function<void(const std::string&)> show_board_;
+  Delay& delay_;
+  SettingsEditor& editor_;
 };
 
 }  // namespace lanthorn

@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "app/show_info.h"
+#include "common/show_info.h"
 
 namespace lanthorn {
 
@@ -21,14 +21,12 @@ constexpr char kDefaultRelayHost[] = "127.0.0.1";
 
 constexpr char kRetryMessage[] = "Retry, please";
 
-constexpr int kChecked = 1;
-
 }  // namespace
 
-ConfigTransport::ConfigTransport(Platform& platform, BoardState& state, CheckBox& chkDirect,
-                                 TextBox& txtDirectIP)
+ConfigTransport::ConfigTransport(Platform& platform, BoardState& state, ConfigAnswers& answers)
     : platform_(platform),
       state_(state),
+      answers_(answers),
       WinsockUDP(platform.sockets.createSocket(SocketProtocol::Udp, "WinsockUDP")),
       WinsockDirect(platform.sockets.createSocket(SocketProtocol::Tcp, "WinsockDirect(0)")) {
   SocketHandlers udp_handlers;
@@ -38,9 +36,6 @@ ConfigTransport::ConfigTransport(Platform& platform, BoardState& state, CheckBox
   direct_handlers.dataArrival = [this](long n) { WinsockDirect_DataArrival(n); };
   direct_handlers.error = [this](int, const std::string&) { WinsockDirect_Error(); };
   WinsockDirect->setHandlers(std::move(direct_handlers));
-  // Captures the controls only: the box may outlive this transport.
-  chkDirect.clicked.connect(
-      [&chkDirect, &txtDirectIP] { txtDirectIP.setVisible(chkDirect.value() == kChecked); });
 }
 
 void ConfigTransport::Bind() {
@@ -110,13 +105,13 @@ void ConfigTransport::WinsockDirect_Error() { WinsockDirect->close(); }
 void ConfigTransport::Dispatch(const Answer& answer) {
   switch (answer.kind) {
     case AnswerKind::kImin:
-      if (state_.OperationState == operation_state::kSearching && boardAdd) {
-        boardAdd(answer.record);
+      if (state_.OperationState == operation_state::kSearching) {
+        answers_.BoardAdd(answer.record);
       }
       break;
     case AnswerKind::kSetc:
-      if (state_.OperationState == operation_state::kSaving && boardUpdate) {
-        boardUpdate(answer.record);
+      if (state_.OperationState == operation_state::kSaving) {
+        answers_.BoardUpdate(answer.record);
       }
       break;
     case AnswerKind::kOther:

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,12 +10,30 @@
 
 namespace lanthorn {
 
+// Where the transport hands the answers it accepts.
+class ConfigAnswers {
+ public:
+  virtual ~ConfigAnswers() = default;
+  // An IMIN's record buffer, taken while searching.
+  virtual void BoardAdd(const RecordBuffer& record) = 0;
+  // A SETC's record buffer, taken while saving.
+  virtual void BoardUpdate(const RecordBuffer& record) = 0;
+};
+
+// Sends a configuration message to every module.
+class ConfigSender {
+ public:
+  virtual ~ConfigSender() = default;
+  // One datagram to the modules. Throws SocketError when it cannot be sent.
+  virtual void Broadcast(const Bytes& message) = 0;
+};
+
 // The configuration sockets: broadcasts requests to the modules on WinsockUDP, takes their
 // answers there or from the direct-search relay on WinsockDirect(0), and hands each accepted
 // answer to BoardAdd or BoardUpdate.
-class ConfigTransport {
+class ConfigTransport : public ConfigSender {
  public:
-  ConfigTransport(Platform& platform, BoardState& state, CheckBox& chkDirect, TextBox& txtDirectIP);
+  ConfigTransport(Platform& platform, BoardState& state, ConfigAnswers& answers);
   ConfigTransport(const ConfigTransport&) = delete;
   ConfigTransport& operator=(const ConfigTransport&) = delete;
 
@@ -24,18 +41,13 @@ class ConfigTransport {
   // SocketError when the port cannot be had.
   void Bind();
   // Sends one datagram to 255.255.255.255 port 1460. Throws SocketError.
-  void Broadcast(const Bytes& message);
+  void Broadcast(const Bytes& message) override;
   // Starts connecting WinsockDirect(0) to DirectRelayHost port 1461. Throws SocketError.
   void OpenDirect();
   // Harmless when the direct connection is not open.
   void CloseDirect();
   // The relay host of the direct search, as the settings store holds it now.
   std::string DirectRelayHost() const;
-
-  // Set by the owner; given the record buffer of an IMIN while searching and of a SETC
-  // while saving.
-  std::function<void(const RecordBuffer&)> boardAdd;
-  std::function<void(const RecordBuffer&)> boardUpdate;
 
  private:
   void WinsockUDP_DataArrival(long bytes_total);
@@ -46,6 +58,7 @@ class ConfigTransport {
 
   Platform& platform_;
   BoardState& state_;
+  ConfigAnswers& answers_;
   std::unique_ptr<Socket> WinsockUDP;
   std::unique_ptr<Socket> WinsockDirect;  // element 0, the only one ever connected
 };

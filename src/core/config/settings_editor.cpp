@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/show_info.h"
+#include "common/show_info.h"
 
 namespace lanthorn {
 
@@ -55,6 +55,8 @@ SettingsEditor::SettingsEditor(SettingsFields& fields, BoardState& state, Dialog
   fields_.Command4.clicked.connect([this] { Preset(); });
   fields_.ListBoards.itemClicked.connect(
       [this](const std::string& key) { ShowBoardSettings(key); });
+  fields_.chkDirect.clicked.connect(
+      [this] { fields_.txtDirectIP.setVisible(Checked(fields_.chkDirect)); });
 }
 
 void SettingsEditor::FillSelectionLists() {

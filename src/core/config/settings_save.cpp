@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/show_info.h"
+#include "common/show_info.h"
+#include "config/config_transport.h"
 #include "config/config_messages.h"
 
 namespace lanthorn {
@@ -131,13 +132,12 @@ std::uint8_t SelectedDatum(const ComboBox& list) {
 }  // namespace
 
 SettingsSave::SettingsSave(SettingsFields& fields, BoardState& state, Dialogs& dialogs,
-                           std::function<void(const Bytes&)> broadcast,
-                           std::function<void()> showMsgWindow)
+                           ConfigSender& sender, StatusWindowHost& host)
     : fields_(fields),
       state_(state),
       dialogs_(dialogs),
-      broadcast_(std::move(broadcast)),
-      showMsgWindow_(std::move(showMsgWindow)) {
+      sender_(sender),
+      host_(host) {
   fields_.Command2.clicked.connect([this] { SaveBoardSettings(); });
 }
 
@@ -147,8 +147,8 @@ void SettingsSave::SaveBoardSettings() {
     EncodeFields();
     state_.OperationState = operation_state::kSaving;
     const Bytes message = BuildSettMessage(state_.SelectedBoard);
-    if (!Checked(fields_.chkDirect)) broadcast_(message);
-    showMsgWindow_();
+    if (!Checked(fields_.chkDirect)) sender_.Broadcast(message);
+    host_.ShowMsgWindow();
   } catch (const FieldRefused& refused) {
     ShowInfo(dialogs_, refused.what());
     if (refused.box().enabled()) refused.box().setFocus();

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
+#include "common/window_services.h"
 #include "config/board_state.h"
 #include "config/settings_fields.h"
 #include "platform/bytes.h"
@@ -11,14 +11,15 @@
 
 namespace lanthorn {
 
+class ConfigSender;
+
 // Checks and encodes the editor's controls into SelectedBoard, sends it to the board and
 // takes the board's confirmation into the board table.
 class SettingsSave {
  public:
-  // `broadcast` sends one SETT datagram to every board (it throws when the send fails);
-  // `showMsgWindow` opens the status window and returns when the user has closed it.
+  // The SETT goes out through `sender`; `host` shows the result.
   SettingsSave(SettingsFields& fields, BoardState& state, Dialogs& dialogs,
-               std::function<void(const Bytes&)> broadcast, std::function<void()> showMsgWindow);
+               ConfigSender& sender, StatusWindowHost& host);
   SettingsSave(const SettingsSave&) = delete;
   SettingsSave& operator=(const SettingsSave&) = delete;
 
@@ -33,8 +34,8 @@ class SettingsSave {
   SettingsFields& fields_;
   BoardState& state_;
   Dialogs& dialogs_;
-  std::function<void(const Bytes&)> broadcast_;
-  std::function<void()> showMsgWindow_;
+  ConfigSender& sender_;
+  StatusWindowHost& host_;
 };
 
 }  // namespace lanthorn

@@ -10,8 +10,9 @@ constexpr double kProgressSteps = 10;
 
 }  // namespace
 
-frmState::frmState(Platform& platform, BoardState& state)
+frmState::frmState(Platform& platform, BoardState& state, FirmwareTransfer& transfer)
     : state_(state),
+      transfer_(transfer),
       timer1_(platform.eventLoop.createTimer()),
       timer2_(platform.eventLoop.createTimer()),
       timer3_(platform.eventLoop.createTimer()),
@@ -26,9 +27,7 @@ frmState::frmState(Platform& platform, BoardState& state)
   timer3_->setTickHandler([this] { UploadOver(); });
   timer3_->setInterval(kUploadEndInterval);
   SocketHandlers handlers;
-  handlers.connect = [this] {
-    if (transfer) transfer();
-  };
+  handlers.connect = [this] { transfer_.Transfer(*this); };
   handlers.close = [this] { UploadOver(); };
   handlers.error = [this](int, const std::string&) { OnUploadError(); };
   winsock_up_->setHandlers(std::move(handlers));
@@ -159,7 +158,7 @@ void frmState::OnUploadError() {
 
 void frmState::OnCloseClicked() {
   state_.OperationState = operation_state::kIdle;
-  if (unload) unload();
+  window.setVisible(false);
 }
 
 }  // namespace lanthorn

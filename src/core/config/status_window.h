@@ -26,12 +26,23 @@ inline constexpr char kCompleteUploading[] = "Complete uploading";
 inline constexpr int kFirmwarePort = 1470;
 inline constexpr int kUploadEndInterval = 3000;
 
+class frmState;
+
+// Sends the firmware file over the status window's connection once it is connected.
+class FirmwareTransfer {
+ public:
+  virtual ~FirmwareTransfer() = default;
+  // Runs inside the Connect event of `window.winsockUP()`.
+  virtual void Transfer(frmState& window) = 0;
+};
+
 // The small modal window that reports a save or an upload. It decides its text from
 // OperationState at the moment a result is due, and owns the firmware connection.
-// Constructing it is its Load event; destroying it is the unload.
+// Constructing it is its Load event; "Close" hides `window`, which is the view's cue to
+// take it off the screen; destroying it is the unload.
 class frmState {
  public:
-  frmState(Platform& platform, BoardState& state);
+  frmState(Platform& platform, BoardState& state, FirmwareTransfer& transfer);
   ~frmState();
 
   // Prepares text, progress bar, timers and, for an upload, the connection.
@@ -53,11 +64,6 @@ class frmState {
   std::int16_t ten = 0;
   bool sockerr_en = false;
 
-  // Runs inside the Connect event of the firmware connection: the transfer.
-  std::function<void()> transfer;
-  // Set by whoever shows the window: takes it off the screen ("Close").
-  std::function<void()> unload;
-
  private:
   void ResetProgress();
   void Timer1Tick();
@@ -67,6 +73,7 @@ class frmState {
   void OnCloseClicked();
 
   BoardState& state_;
+  FirmwareTransfer& transfer_;
   std::unique_ptr<Timer> timer1_;
   std::unique_ptr<Timer> timer2_;
   std::unique_ptr<Timer> timer3_;
@@ -77,9 +84,8 @@ class frmState {
 class StatusWindowView {
  public:
   virtual ~StatusWindowView() = default;
-  // Returns once close() has been called.
+  // Returns once the status window's `window` has been hidden.
   virtual void showModal() = 0;
-  virtual void close() = 0;
 };
 
 using StatusWindowViewFactory = std::function<std::unique_ptr<StatusWindowView>(frmState&)>;

@@ -1,4 +1,4 @@
-#include "app/show_info.h"
+#include "common/show_info.h"
 
 namespace lanthorn {
 

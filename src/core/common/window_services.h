@@ -1,0 +1,21 @@
+#pragma once
+
+namespace lanthorn {
+
+// The main window's shared delay, for units that wait while events go on.
+class Delay {
+ public:
+  virtual ~Delay() = default;
+  // Waits the given milliseconds while handling events.
+  virtual void Dly(int dlytime) = 0;
+};
+
+// Shows the status window over the main window.
+class StatusWindowHost {
+ public:
+  virtual ~StatusWindowHost() = default;
+  // Disables the main window and returns once the user has closed the status window.
+  virtual void ShowMsgWindow() = 0;
+};
+
+}  // namespace lanthorn

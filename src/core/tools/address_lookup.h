@@ -1,0 +1,24 @@
+#pragma once
+
+#include "controls/controls.h"
+#include "platform/platform.h"
+
+namespace lanthorn {
+
+// "Lookup IP My IP": shows the PC's own addresses so the user can pick one to scan.
+class AddressLookup {
+ public:
+  explicit AddressLookup(Platform& platform);
+  AddressLookup(const AddressLookup&) = delete;
+  AddressLookup& operator=(const AddressLookup&) = delete;
+
+  // Start-up: the button takes the left edge and width of the address box above it.
+  void AlignUnder(const Control& addressBox);
+
+  Button Command7{"Command7"};
+
+ private:
+  Platform& platform_;
+};
+
+}  // namespace lanthorn
