@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -98,9 +99,13 @@ class LabelEvents : public QObject {
 
 }  // namespace
 
+std::string SpokenCaption(const std::string& caption) {
+  const auto end = caption.find_last_not_of(" :");
+  return end == std::string::npos ? std::string() : caption.substr(0, end + 1);
+}
+
 void BindControl(QWidget* widget, Control& control) {
   widget->setObjectName(ToQt(control.name()));
-  if (widget->accessibleName().isEmpty()) widget->setAccessibleName(ToQt(control.name()));
   const QPalette original = widget->palette();
   Mirror(widget, control, [widget, &control, original] {
     widget->setEnabled(control.enabled());
@@ -125,17 +130,32 @@ void BindControl(QWidget* widget, Control& control) {
   });
 }
 
-void BindLabel(QLabel* widget, Label& label) {
+void BindLabel(QLabel* widget, Label& label, QWidget* buddy) {
   BindControl(widget, label);
-  widget->setAccessibleName(ToQt(label.caption()));
-  Mirror(widget, label, [widget, &label] { widget->setText(ToQt(label.caption())); });
+  if (buddy != nullptr) widget->setBuddy(buddy);
+  QPointer<QWidget> named(buddy);
+  Mirror(widget, label, [widget, &label, named] {
+    widget->setText(ToQt(label.caption()));
+    widget->setAccessibleName(ToQt(label.caption()));
+    if (named) named->setAccessibleName(ToQt(SpokenCaption(label.caption())));
+  });
   widget->installEventFilter(new LabelEvents(widget, label));
+}
+
+void BindFrame(QGroupBox* widget, Frame& frame) {
+  BindControl(widget, frame);
+  Mirror(widget, frame, [widget, &frame] {
+    widget->setTitle(ToQt(frame.caption()));
+    widget->setAccessibleName(ToQt(SpokenCaption(frame.caption())));
+  });
 }
 
 void BindButton(QPushButton* widget, Button& button) {
   BindControl(widget, button);
-  widget->setAccessibleName(ToQt(button.caption()));
-  Mirror(widget, button, [widget, &button] { widget->setText(ToQt(button.caption())); });
+  Mirror(widget, button, [widget, &button] {
+    widget->setText(ToQt(button.caption()));
+    widget->setAccessibleName(ToQt(button.caption()));
+  });
   QObject::connect(widget, &QPushButton::clicked, [&button] { button.click(); });
 }
 
@@ -171,9 +191,9 @@ void BindTextBox(QPlainTextEdit* widget, TextBox& box) {
 
 void BindCheckBox(QCheckBox* widget, CheckBox& box) {
   BindControl(widget, box);
-  widget->setAccessibleName(ToQt(box.caption()));
   Mirror(widget, box, [widget, &box] {
     widget->setText(ToQt(box.caption()));
+    widget->setAccessibleName(ToQt(box.caption()));
     widget->setChecked(box.value() == 1);
   });
   QObject::connect(widget, &QCheckBox::toggled,

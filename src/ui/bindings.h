@@ -1,11 +1,13 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "controls/controls.h"
 
 class QAbstractButton;
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,11 +20,16 @@ class QWidget;
 
 namespace lanthorn::ui {
 
+// What a screen reader should say for a caption: without the blanks and colons at its end.
+std::string SpokenCaption(const std::string& caption);
+
 // Each Bind call mirrors a control-state model on a widget, both ways: the widget takes the
 // model's values now and on every change, and the user's actions go to the model. The
 // widget gets the control's name as its objectName.
 void BindControl(QWidget* widget, Control& control);
-void BindLabel(QLabel* widget, Label& label);
+// A label names its `buddy` for a screen reader, and the name follows the caption.
+void BindLabel(QLabel* widget, Label& label, QWidget* buddy = nullptr);
+void BindFrame(QGroupBox* widget, Frame& frame);
 void BindButton(QPushButton* widget, Button& button);
 // Typed characters go through the box's key filter; pasted text does not.
 void BindTextBox(QLineEdit* widget, TextBox& box);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 
 namespace lanthorn {
 class frmNMCConf;
@@ -20,9 +21,9 @@ class MainWindowView : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void BuildEthernetPanel(QWidget* panel);
-
   frmNMCConf& model_;
+  // FrameTab(1..7); 0 unused.
+  std::array<QWidget*, 8> panels_{};
 };
 
 }  // namespace lanthorn::ui
