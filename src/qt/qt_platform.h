@@ -6,7 +6,9 @@
 #include "qt/qt_dialogs.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_mouse_pointer.h"
+#include "qt/qt_serial_port.h"
 #include "qt/qt_settings_store.h"
+#include "qt/qt_shell.h"
 #include "qt/qt_socket.h"
 
 namespace lanthorn {
@@ -29,7 +31,10 @@ class QtPlatform {
   QtSettingsStore settings_;
   QtDialogs dialogs_;
   QtMousePointer mouse_pointer_;
-  Platform platform_{event_loop_, sockets_, settings_, dialogs_, mouse_pointer_};
+  QtShell shell_;
+  QtSerialPortFactory serial_ports_;
+  Platform platform_{event_loop_,    sockets_, settings_,    dialogs_,
+                     mouse_pointer_, shell_,   serial_ports_};
 };
 
 }  // namespace lanthorn

@@ -27,7 +27,9 @@ TEST(StartUpE2eTest, HeldPortShowsTheLoadErrorAndEndsTheProgram) {
   QtSettingsStore settings(settings_dir.path());
   QtDialogs dialogs;
   QtMousePointer pointer;
-  Platform platform{loop, sockets, settings, dialogs, pointer};
+  QtShell shell;
+  QtSerialPortFactory serial_ports;
+  Platform platform{loop, sockets, settings, dialogs, pointer, shell, serial_ports};
   frmNMCConf window(platform,
                     [](frmState&) -> std::unique_ptr<StatusWindowView> { return nullptr; });
   ModalDriver driver;

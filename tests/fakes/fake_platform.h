@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "fake_event_loop.h"
+#include "fake_serial_port.h"
+#include "fake_shell.h"
 #include "fake_socket.h"
 #include "platform/platform.h"
 
@@ -72,7 +74,9 @@ struct FakePlatform {
   FakeSettingsStore settings;
   FakeDialogs dialogs;
   FakeMousePointer mousePointer;
-  Platform platform{loop, sockets, settings, dialogs, mousePointer};
+  FakeShell shell;
+  FakeSerialPortFactory serialPorts;
+  Platform platform{loop, sockets, settings, dialogs, mousePointer, shell, serialPorts};
 };
 
 }  // namespace lanthorn::testing

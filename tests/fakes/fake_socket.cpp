@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace lanthorn::testing {
 
@@ -11,8 +12,9 @@ namespace {
 class OwnedFakeSocket : public FakeSocket {
  public:
   OwnedFakeSocket(SocketProtocol protocol, std::string name,
+                  std::shared_ptr<FakeNetwork> network,
                   std::map<std::string, FakeSocket*>& registry)
-      : FakeSocket(protocol, std::move(name)), registry_(registry) {}
+      : FakeSocket(protocol, std::move(name), std::move(network)), registry_(registry) {}
   ~OwnedFakeSocket() override {
     auto it = registry_.find(name());
     if (it != registry_.end() && it->second == this) registry_.erase(it);
@@ -22,7 +24,41 @@ class OwnedFakeSocket : public FakeSocket {
   std::map<std::string, FakeSocket*>& registry_;
 };
 
+void checkPort(int port, bool zero_allowed) {
+  if (port < (zero_allowed ? 0 : 1) || port > 65535) {
+    throw SocketError(socket_error::kAddressNotAvailable,
+                      "Invalid port number " + std::to_string(port));
+  }
+}
+
+// Dotted IPv4 text, as the real socket accepts it for a datagram's destination.
+bool isAddress(const std::string& host) {
+  int parts = 0;
+  std::size_t i = 0;
+  while (i <= host.size()) {
+    std::size_t digits = 0;
+    int value = 0;
+    while (i < host.size() && host[i] >= '0' && host[i] <= '9' && digits < 4) {
+      value = value * 10 + (host[i++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || value > 255) return false;
+    ++parts;
+    if (i == host.size()) return parts == 4;
+    if (host[i++] != '.') return false;
+  }
+  return false;
+}
+
 }  // namespace
+
+FakeSocket::FakeSocket(SocketProtocol protocol, std::string name,
+                       std::shared_ptr<FakeNetwork> network)
+    : protocol_(protocol), name_(std::move(name)), network_(std::move(network)) {
+  network_->sockets.insert(this);
+}
+
+FakeSocket::~FakeSocket() { network_->sockets.erase(this); }
 
 long FakeSocket::bytesReceived() const {
   if (protocol_ == SocketProtocol::Udp) return datagram_ ? static_cast<long>(datagram_->size()) : 0;
@@ -39,33 +75,104 @@ void FakeSocket::maybeFail(const std::string& call) {
 
 void FakeSocket::failNext(const std::string& call, int number) { failures_[call] = number; }
 
+void FakeSocket::require(SocketProtocol protocol, const char* call) const {
+  if (protocol_ != protocol) {
+    throw SocketError(socket_error::kInvalidOperation,
+                      std::string(call) + " is not valid for this protocol");
+  }
+}
+
+void FakeSocket::requireClosed(const char* call) const {
+  if (state_ != socket_state::kClosed) {
+    throw SocketError(socket_error::kInvalidOperation, std::string(call) + " needs a closed socket");
+  }
+}
+
+void FakeSocket::setProtocol(SocketProtocol protocol) {
+  if (protocol == protocol_) return;
+  requireClosed("Protocol change");
+  protocol_ = protocol;
+}
+
+bool FakeSocket::portHeld(int port) const {
+  const bool tcp = protocol_ == SocketProtocol::Tcp;
+  if ((tcp ? network_->heldTcpPorts : network_->heldUdpPorts).count(port) != 0) return true;
+  const int holding_state = tcp ? socket_state::kListening : socket_state::kOpen;
+  return std::any_of(network_->sockets.begin(), network_->sockets.end(), [&](FakeSocket* other) {
+    return other != this && other->protocol_ == protocol_ && other->state_ == holding_state &&
+           other->local_port_ == port;
+  });
+}
+
+int FakeSocket::takePort(int port) {
+  if (port != 0) {
+    if (portHeld(port)) {
+      throw SocketError(socket_error::kAddressInUse, "The bound address is already in use");
+    }
+    return port;
+  }
+  do {
+    port = network_->nextFreePort++;
+  } while (portHeld(port));
+  return port;
+}
+
 void FakeSocket::bind() {
   maybeFail("bind");
-  if (state_ != socket_state::kClosed) {
-    throw SocketError(socket_error::kInvalidOperation, "bind: socket not closed");
-  }
+  require(SocketProtocol::Udp, "Bind");
+  requireClosed("Bind");
+  checkPort(local_port_, true);
+  local_port_ = takePort(local_port_);
   state_ = socket_state::kOpen;
 }
 
 void FakeSocket::connect() {
   maybeFail("connect");
+  require(SocketProtocol::Tcp, "Connect");
+  requireClosed("Connect");
+  checkPort(remote_port_, false);
+  if (remote_host_.empty()) throw SocketError(socket_error::kHostNotFound, "No remote host is set");
   ++connect_calls_;
   state_ = socket_state::kConnecting;
 }
 
 void FakeSocket::listen() {
   maybeFail("listen");
+  require(SocketProtocol::Tcp, "Listen");
+  requireClosed("Listen");
+  checkPort(local_port_, true);
+  local_port_ = takePort(local_port_);
   state_ = socket_state::kListening;
 }
 
 void FakeSocket::accept(long request_id) {
   maybeFail("accept");
+  require(SocketProtocol::Tcp, "Accept");
+  requireClosed("Accept");
+  auto request = network_->pendingRequests.find(request_id);
+  if (request == network_->pendingRequests.end()) {
+    throw SocketError(socket_error::kInvalidOperation,
+                      "No connection request " + std::to_string(request_id));
+  }
+  remote_host_ip_ = request->second;
+  network_->pendingRequests.erase(request);
   accepted_request_ = request_id;
+  stream_.clear();
   state_ = socket_state::kConnected;
 }
 
 void FakeSocket::sendData(const Bytes& data) {
   maybeFail("sendData");
+  if (protocol_ == SocketProtocol::Udp) {
+    // As with the real socket, sending binds a closed socket.
+    if (state_ == socket_state::kClosed) bind();
+    if (!isAddress(remote_host_)) {
+      throw SocketError(socket_error::kHostNotFound, "Not an address: " + remote_host_);
+    }
+    checkPort(remote_port_, false);
+  } else if (state_ != socket_state::kConnected) {
+    throw SocketError(socket_error::kInvalidOperation, "SendData needs a connected socket");
+  }
   sent_.push_back({remote_host_, remote_port_, data});
 }
 
@@ -90,43 +197,63 @@ Bytes FakeSocket::getData(long max_bytes) {
 void FakeSocket::close() {
   ++close_calls_;
   state_ = socket_state::kClosed;
+  datagram_.reset();
   stream_.clear();
 }
 
-void FakeSocket::deliverDatagram(const Bytes& datagram, const std::string& sender) {
-  datagram_ = datagram;
+bool FakeSocket::deliverDatagram(const Bytes& datagram, const std::string& sender) {
+  if (protocol_ != SocketProtocol::Udp || state_ != socket_state::kOpen) return false;
+  std::optional<Bytes> outer = std::exchange(datagram_, datagram);
   remote_host_ip_ = sender;
   if (handlers_.dataArrival) handlers_.dataArrival(static_cast<long>(datagram.size()));
-  datagram_.reset();
+  datagram_ = std::move(outer);
+  return true;
 }
 
-void FakeSocket::deliverStream(const Bytes& bytes) {
+bool FakeSocket::deliverStream(const Bytes& bytes) {
+  if (protocol_ != SocketProtocol::Tcp || state_ != socket_state::kConnected) return false;
   stream_.insert(stream_.end(), bytes.begin(), bytes.end());
   if (handlers_.dataArrival) handlers_.dataArrival(static_cast<long>(stream_.size()));
+  return true;
 }
 
-void FakeSocket::completeConnect() {
+bool FakeSocket::completeConnect() {
+  if (state_ != socket_state::kConnecting) return false;
   state_ = socket_state::kConnected;
+  remote_host_ip_ = remote_host_;
   if (handlers_.connect) handlers_.connect();
+  return true;
 }
 
-void FakeSocket::raiseError(int number, const std::string& description) {
+bool FakeSocket::raiseError(int number, const std::string& description) {
+  if (state_ != socket_state::kConnecting && state_ != socket_state::kConnected &&
+      state_ != socket_state::kListening) {
+    return false;
+  }
   state_ = socket_state::kError;
   if (handlers_.error) handlers_.error(number, description);
+  return true;
 }
 
-void FakeSocket::peerClose() {
+bool FakeSocket::peerClose() {
+  if (state_ != socket_state::kConnected) return false;
   state_ = socket_state::kPeerClosing;
   if (handlers_.close) handlers_.close();
+  return true;
 }
 
-void FakeSocket::requestConnection(long request_id) {
+bool FakeSocket::requestConnection(long request_id, const std::string& peer) {
+  if (protocol_ != SocketProtocol::Tcp || state_ != socket_state::kListening) return false;
+  const std::shared_ptr<FakeNetwork> network = network_;  // the handler may destroy this
+  network->pendingRequests[request_id] = peer;
   if (handlers_.connectionRequest) handlers_.connectionRequest(request_id);
+  network->pendingRequests.erase(request_id);
+  return true;
 }
 
 std::unique_ptr<Socket> FakeSocketFactory::createSocket(SocketProtocol protocol,
                                                         const std::string& name) {
-  auto socket = std::make_unique<OwnedFakeSocket>(protocol, name, sockets_);
+  auto socket = std::make_unique<OwnedFakeSocket>(protocol, name, network_, sockets_);
   auto held = std::find(held_.begin(), held_.end(), name);
   if (held != held_.end()) {
     held_.erase(held);
@@ -141,6 +268,16 @@ FakeSocket& FakeSocketFactory::socket(const std::string& name) const {
   auto it = sockets_.find(name);
   if (it == sockets_.end()) throw std::out_of_range("no socket named " + name);
   return *it->second;
+}
+
+FakeSocket* FakeSocketFactory::listenerOn(int port) const {
+  for (FakeSocket* socket : network_->sockets) {
+    if (socket->protocol() == SocketProtocol::Tcp && socket->state() == socket_state::kListening &&
+        socket->localPort() == port) {
+      return socket;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace lanthorn::testing

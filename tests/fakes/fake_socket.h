@@ -2,7 +2,9 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,18 +18,33 @@ struct SentData {
   Bytes data;
 };
 
+class FakeSocket;
+
+// What the fake sockets of one factory share, as sockets on one machine share it: the ports
+// they hold, ports held by other programs, and connection requests waiting for an Accept.
+struct FakeNetwork {
+  std::set<FakeSocket*> sockets;
+  std::set<int> heldTcpPorts;  // by other programs
+  std::set<int> heldUdpPorts;
+  std::map<long, std::string> pendingRequests;  // request id -> peer address
+  int nextFreePort = 49152;
+};
+
 // A scripted socket: records what the program sends and lets a test deliver arrivals,
-// state changes and failures.
+// state changes and failures. Its calls accept and refuse what QtSocket does; its script
+// hooks raise only the events a real socket could raise in its state, and return whether
+// they did.
 class FakeSocket : public Socket {
  public:
-  FakeSocket(SocketProtocol protocol, std::string name)
-      : protocol_(protocol), name_(std::move(name)) {}
+  FakeSocket(SocketProtocol protocol, std::string name,
+             std::shared_ptr<FakeNetwork> network = std::make_shared<FakeNetwork>());
+  ~FakeSocket() override;
 
   const std::string& name() const { return name_; }
 
   void setHandlers(SocketHandlers handlers) override { handlers_ = std::move(handlers); }
   SocketProtocol protocol() const override { return protocol_; }
-  void setProtocol(SocketProtocol protocol) override { protocol_ = protocol; }
+  void setProtocol(SocketProtocol protocol) override;
   int localPort() const override { return local_port_; }
   void setLocalPort(int port) override { local_port_ = port; }
   std::string remoteHost() const override { return remote_host_; }
@@ -49,16 +66,21 @@ class FakeSocket : public Socket {
   // --- Script ---
   // The next call of that name throws SocketError with this number.
   void failNext(const std::string& call, int number = socket_error::kOther);
-  // A UDP datagram from `sender`: raises DataArrival with its size; what the handler does
-  // not read is lost, as on a real socket.
-  void deliverDatagram(const Bytes& datagram, const std::string& sender = "10.77.0.2");
-  // TCP bytes waiting on the connection; raises DataArrival with the total waiting.
-  void deliverStream(const Bytes& bytes);
-  void completeConnect();
-  void raiseError(int number = socket_error::kConnectionRefused,
+  // A UDP datagram from `sender` to a bound socket: raises DataArrival with its size; what
+  // the handler does not read is lost, as on a real socket.
+  bool deliverDatagram(const Bytes& datagram, const std::string& sender = "10.77.0.2");
+  // TCP bytes arriving on the connection; raises DataArrival with the total waiting.
+  bool deliverStream(const Bytes& bytes);
+  // The pending Connect succeeds.
+  bool completeConnect();
+  // Connecting, connected or listening: state 9 and the Error event.
+  bool raiseError(int number = socket_error::kConnectionRefused,
                   const std::string& description = "Connection refused");
-  void peerClose();
-  void requestConnection(long request_id);
+  // The connected peer hangs up (or resets): state 8 and the Close event.
+  bool peerClose();
+  // A client from `peer` asks a listening socket for a connection; unless a handler
+  // accepts it during the event, it is turned away.
+  bool requestConnection(long request_id, const std::string& peer = "10.77.0.2");
 
   const std::vector<SentData>& sent() const { return sent_; }
   int closeCalls() const { return close_calls_; }
@@ -67,6 +89,10 @@ class FakeSocket : public Socket {
 
  private:
   void maybeFail(const std::string& call);
+  void require(SocketProtocol protocol, const char* call) const;
+  void requireClosed(const char* call) const;
+  bool portHeld(int port) const;
+  int takePort(int port);
 
   SocketProtocol protocol_;
   std::string name_;
@@ -83,6 +109,7 @@ class FakeSocket : public Socket {
   int close_calls_ = 0;
   int connect_calls_ = 0;
   std::optional<long> accepted_request_;
+  std::shared_ptr<FakeNetwork> network_;
 };
 
 // Makes FakeSockets and keeps them reachable by name for the test.
@@ -94,8 +121,14 @@ class FakeSocketFactory : public SocketFactory {
   bool has(const std::string& name) const { return sockets_.count(name) != 0; }
   // The next bind or listen of a socket of that name fails as a port held elsewhere.
   void holdPort(const std::string& name) { held_.push_back(name); }
+  // Another program holds this port: binding or listening on it fails.
+  void holdUdpPort(int port) { network_->heldUdpPorts.insert(port); }
+  void holdTcpPort(int port) { network_->heldTcpPorts.insert(port); }
+  // The socket listening on that TCP port, if any.
+  FakeSocket* listenerOn(int port) const;
 
  private:
+  std::shared_ptr<FakeNetwork> network_ = std::make_shared<FakeNetwork>();
   std::map<std::string, FakeSocket*> sockets_;
   std::vector<std::string> held_;
 };

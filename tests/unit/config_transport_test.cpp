@@ -101,6 +101,7 @@ bool HasTag(const Bytes& bytes, const char* tag) {
 }
 
 TEST_F(ConfigTransportTest, UdpAnswersReachTheirHandlerOnlyInTheirState) {
+  transport.Bind();  // datagrams reach a bound socket only
   for (const DatagramCase& datagram : DatagramCases()) {
     // Read independently of the transport's own constants.
     const bool parsed = datagram.bytes.size() >= 86;
@@ -126,6 +127,7 @@ TEST_F(ConfigTransportTest, UdpAnswersReachTheirHandlerOnlyInTheirState) {
 }
 
 TEST_F(ConfigTransportTest, UdpFailuresLoseOnlyTheirDatagram) {
+  transport.Bind();  // datagrams reach a bound socket only
   state.OperationState = operation_state::kSearching;
   const Bytes answer = Message("IMIN", 90);
 

@@ -11,6 +11,9 @@ namespace {
 // The status window on its own, driven by the state the test sets.
 class StatusWindowTest : public ::testing::Test {
  protected:
+  // The upload names its module before it opens the window; a real connect needs a host.
+  StatusWindowTest() { state.UploadHost = "10.77.0.20"; }
+
   frmState& open(std::int32_t operation_state) {
     state.OperationState = operation_state;
     window = std::make_unique<frmState>(fake.platform, state, transfer);

@@ -3,19 +3,22 @@
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/mouse_pointer.h"
+#include "platform/serial_port.h"
 #include "platform/settings_store.h"
+#include "platform/shell.h"
 #include "platform/socket.h"
 
 namespace lanthorn {
 
-// Everything the logic reaches outside itself. Serial ports and the shell join this set
-// with the parts of the program that use them.
+// Everything the logic reaches outside itself.
 struct Platform {
   EventLoop& eventLoop;
   SocketFactory& sockets;
   SettingsStore& settings;
   Dialogs& dialogs;
   MousePointer& mousePointer;
+  Shell& shell;
+  SerialPortFactory& serialPorts;
 };
 
 }  // namespace lanthorn

@@ -2,19 +2,23 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lanthorn {
 
-// Starting other programs.
+// Finding and starting other programs. Arguments always travel as a list, never through
+// a command interpreter, so no text the user typed can change what is run.
 class Shell {
  public:
   virtual ~Shell() = default;
-  // The program that opens HTML documents, or nothing when there is none.
+  // The program that opens HTML documents, or nothing when none is known.
   virtual std::optional<std::string> findHtmlViewer() = 0;
-  // Starts `program` with one argument, without a shell; false when it could not start.
-  virtual bool startProgram(const std::string& program, const std::string& argument) = 0;
-  // Opens a terminal window that lists the PC's network addresses and stays open.
-  virtual bool startAddressListingWindow() = 0;
+  // A terminal emulator that runs the program given after its "-e", or nothing.
+  virtual std::optional<std::string> findTerminal() = 0;
+  // Starts `program` with `arguments` and does not wait for it; false when it could not
+  // be started.
+  virtual bool startProgram(const std::string& program,
+                            const std::vector<std::string>& arguments) = 0;
 };
 
 }  // namespace lanthorn

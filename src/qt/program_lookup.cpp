@@ -1,0 +1,141 @@
+#include "qt/program_lookup.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <cstdlib>
+
+namespace lanthorn {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+// The general escapes of desktop entry values (\s, \n, \t, \r, \\).
+std::string unescapeValue(std::string_view value) {
+  std::string result;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      result += value[i];
+      continue;
+    }
+    switch (value[++i]) {
+      case 's': result += ' '; break;
+      case 'n': result += '\n'; break;
+      case 't': result += '\t'; break;
+      case 'r': result += '\r'; break;
+      default: result += '\\'; result += value[i]; break;
+    }
+  }
+  return result;
+}
+
+// The first word of an Exec command: plain up to a blank, or double-quoted with \" \` \$
+// and \\ escaped.
+std::string firstExecWord(std::string_view exec) {
+  exec = trimmed(exec);
+  std::string word;
+  if (exec.empty() || exec[0] != '"') {
+    return std::string(exec.substr(0, exec.find_first_of(" \t")));
+  }
+  for (std::size_t i = 1; i < exec.size(); ++i) {
+    if (exec[i] == '"') return word;
+    if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
+    word += exec[i];
+  }
+  return {};  // no closing quote
+}
+
+}  // namespace
+
+EnvironmentReader systemEnvironment() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::string(value);
+  };
+}
+
+std::optional<std::string> firstListEntry(std::string_view list) {
+  while (true) {
+    const auto colon = list.find(':');
+    const std::string_view entry = trimmed(list.substr(0, colon));
+    if (!entry.empty()) return std::string(entry);
+    if (colon == std::string_view::npos) return std::nullopt;
+    list.remove_prefix(colon + 1);
+  }
+}
+
+std::optional<std::string> desktopEntryProgram(std::string_view desktop_file) {
+  bool in_entry_group = false;
+  while (!desktop_file.empty()) {
+    const auto end = desktop_file.find('\n');
+    const std::string_view line = trimmed(desktop_file.substr(0, end));
+    desktop_file = end == std::string_view::npos ? std::string_view() : desktop_file.substr(end + 1);
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      in_entry_group = line == "[Desktop Entry]";
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (!in_entry_group || equals == std::string_view::npos ||
+        trimmed(line.substr(0, equals)) != "Exec") {
+      continue;
+    }
+    const std::string program = firstExecWord(unescapeValue(trimmed(line.substr(equals + 1))));
+    if (program.empty()) return std::nullopt;
+    return program;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> desktopEntryCandidates(const std::string& desktop_id,
+                                                const EnvironmentReader& environment) {
+  std::vector<std::string> bases;
+  if (auto home = environment("XDG_DATA_HOME")) {
+    bases.push_back(*home);
+  } else if (auto user_home = environment("HOME")) {
+    bases.push_back(*user_home + "/.local/share");
+  }
+  const std::string data_dirs = environment("XDG_DATA_DIRS").value_or("/usr/local/share:/usr/share");
+  for (const QString& dir : QString::fromStdString(data_dirs).split(':', Qt::SkipEmptyParts)) {
+    bases.push_back(dir.toStdString());
+  }
+  // An id "vendor-app.desktop" may also name the file vendor/app.desktop.
+  std::vector<std::string> names{desktop_id};
+  for (std::string nested = desktop_id; nested.find('-') != std::string::npos;) {
+    nested[nested.find('-')] = '/';
+    names.push_back(nested);
+  }
+  std::vector<std::string> candidates;
+  for (const std::string& base : bases) {
+    for (const std::string& name : names) candidates.push_back(base + "/applications/" + name);
+  }
+  return candidates;
+}
+
+std::optional<std::string> findExecutable(const std::string& name,
+                                          const EnvironmentReader& environment) {
+  if (name.empty()) return std::nullopt;
+  const QString program = QString::fromStdString(name);
+  if (program.contains(QDir::separator()) || program.contains('/')) {
+    const QFileInfo file(program);
+    if (file.isFile() && file.isExecutable()) return name;
+    return std::nullopt;
+  }
+  const QStringList path = QString::fromStdString(environment("PATH").value_or(""))
+                               .split(QDir::listSeparator(), Qt::SkipEmptyParts);
+  if (path.isEmpty()) return std::nullopt;
+  const QString found = QStandardPaths::findExecutable(program, path);
+  if (found.isEmpty()) return std::nullopt;
+  return found.toStdString();
+}
+
+}  // namespace lanthorn
