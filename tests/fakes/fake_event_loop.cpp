@@ -65,6 +65,8 @@ FakeEventLoop::~FakeEventLoop() {
   for (FakeTimer* timer : timers_) timer->detach();
 }
 
+Timer& FakeEventLoop::timer(std::size_t index) { return *timers_.at(index); }
+
 std::unique_ptr<Timer> FakeEventLoop::createTimer() { return std::make_unique<FakeTimer>(*this); }
 
 void FakeEventLoop::scheduleAt(std::int64_t time, std::function<void()> event) {

@@ -41,6 +41,8 @@ class FakeEventLoop : public EventLoop {
   void runUntil(std::int64_t time);
   void runFor(std::int64_t duration) { runUntil(now_ + duration); }
   bool programEnded() const { return program_ended_; }
+  // The live timers in the order they were made, for tests that must hold one back.
+  Timer& timer(std::size_t index);
   int processEventsCalls() const { return process_events_calls_; }
 
  private:

@@ -103,11 +103,16 @@ TEST_F(BoardDiscoveryTest, SearchShowsTheBrowserHintByTheModeShownBeforeTheWait)
     bool hint;
   } cases[] = {{0, false}, {1, true}, {2, true}};
   for (const auto& c : cases) {
-    app->configuration.fields.optClientMode.select(c.mode);
-    app->configuration.fields.Label25.setVisible(!c.hint);
-    fake.loop.scheduleAfter(
-        1, [&] { EXPECT_EQ(app->configuration.fields.Label25.visible(), c.hint) << "mode " << c.mode; });
-    app->configuration.fields.Command1.click();
+    SettingsFields& f = app->configuration.fields;
+    f.optClientMode.select(c.mode);
+    f.Label25.setVisible(!c.hint);
+    bool seen = false;
+    fake.loop.scheduleAfter(1, [&] {
+      seen = true;
+      EXPECT_EQ(f.Label25.visible(), c.hint) << "mode " << c.mode;
+    });
+    f.Command1.click();
+    EXPECT_TRUE(seen) << "mode " << c.mode;
   }
 }
 

@@ -21,6 +21,9 @@ class StatusWindowTest : public ::testing::Test {
     return *window;
   }
   FakeSocket& upload() { return fake.sockets.socket("winsockUP"); }
+  // The window's timers, in the order it makes them.
+  Timer& resultTimer() { return fake.loop.timer(0); }
+  Timer& progressTimer() { return fake.loop.timer(1); }
 
   FakePlatform fake;
   BoardState state;
@@ -59,8 +62,8 @@ TEST_F(StatusWindowTest, ResultIsDecidedByTheStateWhenItIsDue) {
     EXPECT_EQ(w.lblTxt.caption(), c.result) << "state " << c.state;
     EXPECT_TRUE(w.cmdOK.visible());
     EXPECT_FALSE(w.frameProgress.visible());
-    EXPECT_FALSE(w.Timer1().enabled());
-    EXPECT_FALSE(w.Timer2().enabled());
+    EXPECT_FALSE(resultTimer().enabled());
+    EXPECT_FALSE(progressTimer().enabled());
   }
 }
 
@@ -72,7 +75,7 @@ TEST_F(StatusWindowTest, ProgressFillsInTenStepsAndHolds) {
   EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(w.ten, 9);
   // Hold the result back to see the bar stay full.
-  w.Timer1().setEnabled(false);
+  resultTimer().setEnabled(false);
   fake.loop.runUntil(1500);
   EXPECT_EQ(w.ProgressFile.value(), 10);
   EXPECT_EQ(w.ten, 10);
@@ -93,7 +96,7 @@ TEST_F(StatusWindowTest, UploadWaitsForTheConnectionWithoutATimeLimit) {
   EXPECT_EQ(upload().remotePort(), 1470);
   EXPECT_EQ(upload().connectCalls(), 1);
   EXPECT_TRUE(w.sockerr_en);
-  EXPECT_FALSE(w.Timer1().enabled() && w.Timer1().interval() > 0);
+  EXPECT_FALSE(resultTimer().enabled() && resultTimer().interval() > 0);
   fake.loop.runFor(60000);
   EXPECT_EQ(w.lblTxt.caption(), "Processing ...");
   EXPECT_FALSE(w.cmdOK.visible());

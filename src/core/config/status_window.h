@@ -56,8 +56,6 @@ class frmState {
   ProgressBar ProgressFile{"ProgressFile"};
   Button cmdOK{"cmdOK"};
 
-  Timer& Timer1() { return *timer1_; }
-  Timer& Timer2() { return *timer2_; }
   Timer& Timer3() { return *timer3_; }
   Socket& winsockUP() { return *winsock_up_; }
 
