@@ -26,7 +26,9 @@ class FakeSerialDriver : public SerialDriver {
   std::optional<LineSettings> deviceLineSettings() override {
     return factory_.device(kDevicePath).lineSettings;
   }
-  void unplug() override { pending_.push_back([this] { factory_.unplug(kDevicePath); }); }
+  void unplug() override {
+    pending_.push_back([this] { factory_.unplug(kDevicePath); });
+  }
   bool denyAccess() override {
     factory_.device(kDevicePath).accessDenied = true;
     return true;
@@ -55,6 +57,8 @@ class FakeSerialDriver : public SerialDriver {
 
 }  // namespace
 
-std::unique_ptr<SerialDriver> makeFakeSerialDriver() { return std::make_unique<FakeSerialDriver>(); }
+std::unique_ptr<SerialDriver> makeFakeSerialDriver() {
+  return std::make_unique<FakeSerialDriver>();
+}
 
 }  // namespace lanthorn::testing

@@ -89,7 +89,8 @@ class FakeSocketDriver : public SocketDriver {
     Bytes received() override {
       Bytes all;
       if (FakeSocket* s = socket_()) {
-        for (const SentData& piece : s->sent()) all.insert(all.end(), piece.data.begin(), piece.data.end());
+        for (const SentData& piece : s->sent())
+          all.insert(all.end(), piece.data.begin(), piece.data.end());
       }
       return all;
     }
@@ -113,8 +114,8 @@ class FakeSocketDriver : public SocketDriver {
     void sendTo(int port, const Bytes& datagram) override {
       driver_.later([this, port, datagram] {
         for (FakeSocket* socket : driver_.sockets()) {
-          if (socket->protocol() == SocketProtocol::Udp &&
-              socket->state() == socket_state::kOpen && socket->localPort() == port) {
+          if (socket->protocol() == SocketProtocol::Udp && socket->state() == socket_state::kOpen &&
+              socket->localPort() == port) {
             socket->deliverDatagram(datagram, kLoopbackHost);
             return;
           }
@@ -160,9 +161,10 @@ class FakeSocketDriver : public SocketDriver {
         if (!factory_.has(name) || &factory_.socket(name) != socket) return;
         if (socket->remotePort() == kAcceptingPort) {
           if (socket->completeConnect()) {
-            accepted_.push_back(std::make_unique<Peer>(*this, [this, name, socket]() -> FakeSocket* {
-              return factory_.has(name) && &factory_.socket(name) == socket ? socket : nullptr;
-            }));
+            accepted_.push_back(
+                std::make_unique<Peer>(*this, [this, name, socket]() -> FakeSocket* {
+                  return factory_.has(name) && &factory_.socket(name) == socket ? socket : nullptr;
+                }));
           }
         } else if (socket->remotePort() == kRefusingPort) {
           socket->raiseError(socket_error::kConnectionRefused, "Connection refused");
@@ -188,6 +190,8 @@ class FakeSocketDriver : public SocketDriver {
 
 }  // namespace
 
-std::unique_ptr<SocketDriver> makeFakeSocketDriver() { return std::make_unique<FakeSocketDriver>(); }
+std::unique_ptr<SocketDriver> makeFakeSocketDriver() {
+  return std::make_unique<FakeSocketDriver>();
+}
 
 }  // namespace lanthorn::testing

@@ -16,15 +16,24 @@ namespace {
 
 int baudOf(speed_t speed) {
   switch (speed) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return -1;
+    case B1200:
+      return 1200;
+    case B2400:
+      return 2400;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B38400:
+      return 38400;
+    case B57600:
+      return 57600;
+    case B115200:
+      return 115200;
+    default:
+      return -1;
   }
 }
 
@@ -67,13 +76,23 @@ class PtySerialDriver : public SerialDriver {
     if (::tcgetattr(master_, &tio) != 0) return std::nullopt;
     LineSettings settings;
     settings.baudRate = baudOf(::cfgetospeed(&tio));
-    settings.parity = !(tio.c_cflag & PARENB) ? 'N' : (tio.c_cflag & CMSPAR) ? ((tio.c_cflag & PARODD) ? 'M' : 'S')
-                                                  : (tio.c_cflag & PARODD) ? 'O' : 'E';
+    settings.parity = !(tio.c_cflag & PARENB)  ? 'N'
+                      : (tio.c_cflag & CMSPAR) ? ((tio.c_cflag & PARODD) ? 'M' : 'S')
+                      : (tio.c_cflag & PARODD) ? 'O'
+                                               : 'E';
     switch (tio.c_cflag & CSIZE) {
-      case CS5: settings.dataBits = 5; break;
-      case CS6: settings.dataBits = 6; break;
-      case CS7: settings.dataBits = 7; break;
-      default: settings.dataBits = 8; break;
+      case CS5:
+        settings.dataBits = 5;
+        break;
+      case CS6:
+        settings.dataBits = 6;
+        break;
+      case CS7:
+        settings.dataBits = 7;
+        break;
+      default:
+        settings.dataBits = 8;
+        break;
     }
     settings.stopBitsTimesTwo = (tio.c_cflag & CSTOPB) ? 4 : 2;
     return settings;

@@ -92,16 +92,20 @@ TEST_P(SerialPortContract, OpenFailuresSayWhy) {
   EXPECT_EQ(failureOf([&] { second->open(); }), SerialPortFailure::kBusy);
   EXPECT_FALSE(second->isOpen());
   EXPECT_TRUE(first->isOpen());
-  first->close();
+}
 
-  if (!driver->denyAccess()) GTEST_SKIP() << "running as the superuser: no permission can be denied";
-  EXPECT_EQ(failureOf([&] { second->open(); }), SerialPortFailure::kPermissionDenied);
+TEST_P(SerialPortContract, ADeviceThisUserMayNotOpenFailsAsPermissionDenied) {
+  if (!driver->denyAccess())
+    GTEST_SKIP() << "running as the superuser: no permission can be denied";
+  auto port = bridgePort();
+  EXPECT_EQ(failureOf([&] { port->open(); }), SerialPortFailure::kPermissionDenied);
 }
 
 TEST_P(SerialPortContract, EveryByteValuePassesUnchangedBothWays) {
   Bytes every_value;
   for (int round = 0; round < 2; ++round) {
-    for (int value = 0; value < 256; ++value) every_value.push_back(static_cast<std::uint8_t>(value));
+    for (int value = 0; value < 256; ++value)
+      every_value.push_back(static_cast<std::uint8_t>(value));
   }
   auto port = bridgePort();
   Bytes received;
@@ -114,7 +118,8 @@ TEST_P(SerialPortContract, EveryByteValuePassesUnchangedBothWays) {
   port->open();
 
   port->write(every_value);
-  ASSERT_TRUE(driver->runUntil([&] { return driver->deviceReceived().size() >= every_value.size(); }));
+  ASSERT_TRUE(
+      driver->runUntil([&] { return driver->deviceReceived().size() >= every_value.size(); }));
   EXPECT_EQ(driver->deviceReceived(), every_value);
 
   driver->deviceSends(every_value);
@@ -143,7 +148,9 @@ TEST_P(SerialPortContract, AVanishedDeviceClosesThePortAndIsReported) {
   EXPECT_EQ(lost.size(), 1u);
 }
 
-std::string named(const ::testing::TestParamInfo<DriverMaker>&) { return "DeviceWithoutModemLines"; }
+std::string named(const ::testing::TestParamInfo<DriverMaker>&) {
+  return "DeviceWithoutModemLines";
+}
 
 INSTANTIATE_TEST_SUITE_P(Fake, SerialPortContract, ::testing::Values(&makeFakeSerialDriver), named);
 INSTANTIATE_TEST_SUITE_P(Qt, SerialPortContract, ::testing::Values(&makePtySerialDriver), named);

@@ -27,7 +27,9 @@ struct EventLog {
 
 SocketHandlers logInto(EventLog& log) {
   SocketHandlers handlers;
-  handlers.dataArrival = [&log](long bytes) { log.events.push_back("data " + std::to_string(bytes)); };
+  handlers.dataArrival = [&log](long bytes) {
+    log.events.push_back("data " + std::to_string(bytes));
+  };
   handlers.connect = [&log] { log.events.push_back("connect"); };
   handlers.connectionRequest = [&log](long) { log.events.push_back("request"); };
   handlers.close = [&log] { log.events.push_back("close"); };
@@ -112,17 +114,22 @@ TEST_P(SocketContract, CallsThatDoNotFitTheStateOrProtocolFail) {
     int number;
   } cases[] = {
       {"connect while connecting", [&] { connecting->connect(); }, socket_error::kInvalidOperation},
-      {"send while connecting", [&] { connecting->sendData(bytesOf("x")); }, socket_error::kInvalidOperation},
-      {"send while closed", [&] { closed_tcp->sendData(bytesOf("x")); }, socket_error::kInvalidOperation},
+      {"send while connecting", [&] { connecting->sendData(bytesOf("x")); },
+       socket_error::kInvalidOperation},
+      {"send while closed", [&] { closed_tcp->sendData(bytesOf("x")); },
+       socket_error::kInvalidOperation},
       {"listen while listening", [&] { listening->listen(); }, socket_error::kInvalidOperation},
-      {"accept into a listening socket", [&] { listening->accept(1); }, socket_error::kInvalidOperation},
-      {"accept a request never made", [&] { closed_tcp->accept(4242); }, socket_error::kInvalidOperation},
+      {"accept into a listening socket", [&] { listening->accept(1); },
+       socket_error::kInvalidOperation},
+      {"accept a request never made", [&] { closed_tcp->accept(4242); },
+       socket_error::kInvalidOperation},
       {"bind a TCP socket", [&] { closed_tcp->bind(); }, socket_error::kInvalidOperation},
       {"connect a UDP socket", [&] { udp->connect(); }, socket_error::kInvalidOperation},
       {"listen on a UDP socket", [&] { udp->listen(); }, socket_error::kInvalidOperation},
       {"change the protocol while listening", [&] { listening->setProtocol(SocketProtocol::Udp); },
        socket_error::kInvalidOperation},
-      {"connect without a remote port", [&] { closed_tcp->connect(); }, socket_error::kAddressNotAvailable},
+      {"connect without a remote port", [&] { closed_tcp->connect(); },
+       socket_error::kAddressNotAvailable},
       {"connect without a remote host", [&] { no_host->connect(); }, socket_error::kHostNotFound},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.call), c.number) << c.name;
@@ -191,7 +198,8 @@ TEST_P(SocketContract, BindingOrListeningOnAHeldPortFailsWithAddressInUse) {
     for (const int port : {driver->portHeldElsewhere(protocol), held_by_us}) {
       auto socket = driver->create(protocol);
       socket->setLocalPort(port);
-      EXPECT_EQ(errorOf([&] { tcp ? socket->listen() : socket->bind(); }), socket_error::kAddressInUse)
+      EXPECT_EQ(errorOf([&] { tcp ? socket->listen() : socket->bind(); }),
+                socket_error::kAddressInUse)
           << (tcp ? "listen on " : "bind to ") << port;
       EXPECT_EQ(socket->state(), socket_state::kClosed);
     }
@@ -322,7 +330,8 @@ TEST_P(SocketContract, SendingOnAClosedUdpSocketBindsIt_AndTheDatagramArrivesExa
 
 std::string onLoopback(const ::testing::TestParamInfo<DriverMaker>&) { return "Loopback"; }
 
-INSTANTIATE_TEST_SUITE_P(Fake, SocketContract, ::testing::Values(&makeFakeSocketDriver), onLoopback);
+INSTANTIATE_TEST_SUITE_P(Fake, SocketContract, ::testing::Values(&makeFakeSocketDriver),
+                         onLoopback);
 INSTANTIATE_TEST_SUITE_P(Qt, SocketContract, ::testing::Values(&makeQtSocketDriver), onLoopback);
 
 }  // namespace
