@@ -12,19 +12,27 @@ namespace {
 
 QSerialPort::Parity parityOf(char parity) {
   switch (parity) {
-    case 'E': return QSerialPort::EvenParity;
-    case 'O': return QSerialPort::OddParity;
-    case 'M': return QSerialPort::MarkParity;
-    case 'S': return QSerialPort::SpaceParity;
-    default: return QSerialPort::NoParity;
+    case 'E':
+      return QSerialPort::EvenParity;
+    case 'O':
+      return QSerialPort::OddParity;
+    case 'M':
+      return QSerialPort::MarkParity;
+    case 'S':
+      return QSerialPort::SpaceParity;
+    default:
+      return QSerialPort::NoParity;
   }
 }
 
 QSerialPort::StopBits stopBitsOf(int stop_bits_times_two) {
   switch (stop_bits_times_two) {
-    case 3: return QSerialPort::OneAndHalfStop;
-    case 4: return QSerialPort::TwoStop;
-    default: return QSerialPort::OneStop;
+    case 3:
+      return QSerialPort::OneAndHalfStop;
+    case 4:
+      return QSerialPort::TwoStop;
+    default:
+      return QSerialPort::OneStop;
   }
 }
 
@@ -56,7 +64,8 @@ QtSerialPort::~QtSerialPort() {
 
 void QtSerialPort::setDevicePath(const std::string& path) {
   if (port_.isOpen()) {
-    throw SerialPortError(SerialPortFailure::kOther, "Close the port before choosing another device");
+    throw SerialPortError(SerialPortFailure::kOther,
+                          "Close the port before choosing another device");
   }
   path_ = path;
 }
@@ -97,9 +106,7 @@ void QtSerialPort::applyLineSettings() {
   }
 }
 
-void QtSerialPort::setReceiveBufferSize(int bytes) {
-  port_.setReadBufferSize(std::max(0, bytes));
-}
+void QtSerialPort::setReceiveBufferSize(int bytes) { port_.setReadBufferSize(std::max(0, bytes)); }
 
 void QtSerialPort::setReceiveThreshold(int bytes) { receive_threshold_ = std::max(0, bytes); }
 
@@ -117,8 +124,8 @@ void QtSerialPort::applyModemLines() {
   CallScope scope(*this);
   modem_line_problem_.reset();
   if (!port_.setDataTerminalReady(dtr_) || !port_.setRequestToSend(rts_)) {
-    modem_line_problem_ = "The device refused the modem lines (DTR/RTS): " +
-                          port_.errorString().toStdString();
+    modem_line_problem_ =
+        "The device refused the modem lines (DTR/RTS): " + port_.errorString().toStdString();
     port_.clearError();
   }
 }
@@ -210,7 +217,8 @@ void QtSerialPort::onError(QSerialPort::SerialPortError error) {
   if (lost_pending_) return;
   lost_pending_ = true;
   // Qt is inside its own notifier here; close and tell the logic once it has returned.
-  QMetaObject::invokeMethod(this, [this, reason] { reportLost(reason); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, reason] { reportLost(reason); }, Qt::QueuedConnection);
 }
 
 void QtSerialPort::reportLost(const std::string& reason) {

@@ -13,8 +13,7 @@ class QtShell : public Shell {
 
   std::optional<std::string> findHtmlViewer() override;
   std::optional<std::string> findTerminal() override;
-  bool startProgram(const std::string& program,
-                    const std::vector<std::string>& arguments) override;
+  bool startProgram(const std::string& program, const std::vector<std::string>& arguments) override;
 
  private:
   EnvironmentReader environment_;

@@ -18,7 +18,8 @@ FakeSerialDevice& FakeSerialPort::device() { return factory_.device(path_); }
 
 void FakeSerialPort::setDevicePath(const std::string& path) {
   if (open_) {
-    throw SerialPortError(SerialPortFailure::kOther, "Close the port before choosing another device");
+    throw SerialPortError(SerialPortFailure::kOther,
+                          "Close the port before choosing another device");
   }
   path_ = path;
 }
@@ -89,7 +90,8 @@ void FakeSerialPort::close() {
 
 Bytes FakeSerialPort::read(int max_bytes) {
   if (!open_) throw SerialPortError(SerialPortFailure::kNotOpen, "Read needs an open port");
-  const auto n = std::min<std::size_t>(input_.size(), static_cast<std::size_t>(std::max(0, max_bytes)));
+  const auto n =
+      std::min<std::size_t>(input_.size(), static_cast<std::size_t>(std::max(0, max_bytes)));
   Bytes data(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(n));
   input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(n));
   return data;

@@ -14,12 +14,12 @@ class FakeSerialPortFactory;
 
 // The far end of a fake serial line: what the ports did to it.
 struct FakeSerialDevice {
-  bool hasModemLines = true;  // a pseudo-terminal has none and refuses DTR/RTS
-  bool accessDenied = false;  // opening fails as permission denied
-  bool heldElsewhere = false;  // opening fails as busy
-  Bytes written;               // everything ports wrote to it
+  bool hasModemLines = true;                 // a pseudo-terminal has none and refuses DTR/RTS
+  bool accessDenied = false;                 // opening fails as permission denied
+  bool heldElsewhere = false;                // opening fails as busy
+  Bytes written;                             // everything ports wrote to it
   std::optional<LineSettings> lineSettings;  // as set at the last open
-  std::optional<bool> dtr;     // levels set, when the device has the lines
+  std::optional<bool> dtr;                   // levels set, when the device has the lines
   std::optional<bool> rts;
   int opens = 0;
 };

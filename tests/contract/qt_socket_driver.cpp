@@ -1,0 +1,126 @@
+#include <sys/socket.h>
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <list>
+
+#include "qt/qt_socket.h"
+#include "qt_test_support.h"
+#include "socket_driver.h"
+
+namespace lanthorn::testing {
+
+namespace {
+
+const QHostAddress kLoopback(QHostAddress::LocalHost);
+
+class QtPeer : public TcpPeer {
+ public:
+  explicit QtPeer(QTcpSocket* socket) : socket_(socket) {}
+  void send(const Bytes& bytes) override {
+    socket_->write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    socket_->flush();
+  }
+  Bytes received() override {
+    const QByteArray more = socket_->readAll();
+    received_.insert(received_.end(), more.begin(), more.end());
+    return received_;
+  }
+  void hangUp() override { socket_->disconnectFromHost(); }
+  void reset() override {
+    // Lingering for no time makes the close a reset.
+    const linger abortive{1, 0};
+    ::setsockopt(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive,
+                 sizeof abortive);
+    socket_->abort();
+  }
+
+ private:
+  std::unique_ptr<QTcpSocket> socket_;
+  Bytes received_;
+};
+
+class QtDatagrams : public UdpPeer {
+ public:
+  QtDatagrams() { socket_.bind(kLoopback, 0); }
+  int port() const override { return socket_.localPort(); }
+  void sendTo(int port, const Bytes& datagram) override {
+    socket_.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
+                          static_cast<qint64>(datagram.size()), kLoopback,
+                          static_cast<quint16>(port));
+  }
+  std::vector<Bytes> received() override {
+    while (socket_.hasPendingDatagrams()) {
+      const QByteArray data = socket_.receiveDatagram().data();
+      received_.emplace_back(data.begin(), data.end());
+    }
+    return received_;
+  }
+
+ private:
+  QUdpSocket socket_;
+  std::vector<Bytes> received_;
+};
+
+// QtSockets on real loopback sockets, with real peers.
+class QtSocketDriver : public SocketDriver {
+ public:
+  std::unique_ptr<Socket> create(SocketProtocol protocol) override {
+    return factory_.createSocket(protocol, "socket" + std::to_string(++created_));
+  }
+
+  int acceptingPort() override {
+    if (!server_.isListening()) server_.listen(kLoopback, 0);
+    return server_.serverPort();
+  }
+
+  std::unique_ptr<TcpPeer> acceptedPeer() override {
+    if (!waitUntil([this] { return server_.hasPendingConnections(); })) return nullptr;
+    return std::make_unique<QtPeer>(server_.nextPendingConnection());
+  }
+
+  int refusingPort() override {
+    // One that was listening a moment ago.
+    QTcpServer gone;
+    gone.listen(kLoopback, 0);
+    return gone.serverPort();
+  }
+
+  int portHeldElsewhere(SocketProtocol protocol) override {
+    if (protocol == SocketProtocol::Tcp) {
+      auto& server = held_servers_.emplace_back();
+      server.listen(QHostAddress::AnyIPv4, 0);
+      return server.serverPort();
+    }
+    auto& socket = held_datagram_sockets_.emplace_back();
+    socket.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress);
+    return socket.localPort();
+  }
+
+  std::unique_ptr<TcpPeer> connectTo(int port) override {
+    auto* socket = new QTcpSocket;
+    socket->connectToHost(kLoopback, static_cast<quint16>(port));
+    return std::make_unique<QtPeer>(socket);
+  }
+
+  std::unique_ptr<UdpPeer> udpPeer() override { return std::make_unique<QtDatagrams>(); }
+
+  bool runUntil(const std::function<bool()>& done) override { return waitUntil(done); }
+  void runAWhile() override { settle(200); }
+
+ private:
+  QtSocketFactory factory_;
+  int created_ = 0;
+  QTcpServer server_;
+  std::list<QTcpServer> held_servers_;
+  std::list<QUdpSocket> held_datagram_sockets_;
+};
+
+}  // namespace
+
+std::unique_ptr<SocketDriver> makeQtSocketDriver() { return std::make_unique<QtSocketDriver>(); }
+
+}  // namespace lanthorn::testing

@@ -1,0 +1,142 @@
+#include "qt/qt_shell.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+
+#include "qt_test_support.h"
+
+namespace lanthorn::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Optional;
+
+EnvironmentReader environmentOf(std::map<std::string, std::string> variables) {
+  return [variables](const std::string& name) -> std::optional<std::string> {
+    auto it = variables.find(name);
+    if (it == variables.end() || it->second.empty()) return std::nullopt;
+    return it->second;
+  };
+}
+
+TEST(ProgramLookup, FirstEntryOfAProgramList) {
+  const struct {
+    const char* list;
+    std::optional<std::string> first;
+  } cases[] = {
+      {"firefox", "firefox"},     {"/usr/bin/w3m:lynx", "/usr/bin/w3m"},
+      {" links : lynx", "links"}, {"::lynx", "lynx"},
+      {"", std::nullopt},         {" : ", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(firstListEntry(c.list), c.first) << '"' << c.list << '"';
+}
+
+TEST(ProgramLookup, ProgramOfADesktopEntry) {
+  const struct {
+    const char* file;
+    std::optional<std::string> program;
+  } cases[] = {
+      {"[Desktop Entry]\nName=Web\nExec=firefox %u\n", "firefox"},
+      {"[Desktop Entry]\nExec=\"/opt/My Browser/run\" --new %U\n", "/opt/My Browser/run"},
+      {"[Desktop Entry]\nExec=\"/opt/a\\\\\"b\" %u\n", "/opt/a\"b"},
+      {"[Desktop Entry]\nExec=\"/opt/My\\sBrowser\"\n", "/opt/My Browser"},
+      {"# c\n[Desktop Entry]\nTryExec=x\nExec[de]=y\nExec = /usr/bin/z\n", "/usr/bin/z"},
+      {"[Desktop Action new]\nExec=other\n[Desktop Entry]\nName=x\n", std::nullopt},
+      {"[Desktop Entry]\nExec=\"unterminated\n", std::nullopt},
+      {"[Desktop Entry]\nExec=\n", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(desktopEntryProgram(c.file), c.program) << c.file;
+}
+
+TEST(ProgramLookup, DesktopEntriesAreLookedForInTheDataDirectories) {
+  EXPECT_THAT(
+      desktopEntryCandidates("kde-web.desktop",
+                             environmentOf({{"XDG_DATA_HOME", "/h"}, {"XDG_DATA_DIRS", "/a:/b"}})),
+      ElementsAre("/h/applications/kde-web.desktop", "/h/applications/kde/web.desktop",
+                  "/a/applications/kde-web.desktop", "/a/applications/kde/web.desktop",
+                  "/b/applications/kde-web.desktop", "/b/applications/kde/web.desktop"));
+  EXPECT_THAT(desktopEntryCandidates("web.desktop", environmentOf({{"HOME", "/home/u"}})),
+              ElementsAre("/home/u/.local/share/applications/web.desktop",
+                          "/usr/local/share/applications/web.desktop",
+                          "/usr/share/applications/web.desktop"));
+}
+
+// A private directory with programs on a PATH of its own and a desktop database.
+class QtShellTest : public ::testing::Test {
+ protected:
+  QString path(const QString& name) const { return dir.filePath(name); }
+  void write(const QString& name, const QByteArray& text, bool executable = false) {
+    QDir().mkpath(QFileInfo(path(name)).path());
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    if (executable) file.setPermissions(file.permissions() | QFile::ExeOwner);
+  }
+  std::map<std::string, std::string> environment() const {
+    return {{"PATH", path("bin").toStdString()},
+            {"XDG_DATA_HOME", path("share").toStdString()},
+            {"XDG_DATA_DIRS", path("none").toStdString()}};
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(QtShellTest, BrowserFromTheEnvironmentFirst_ElseTheDesktopDefaultForHtml) {
+  write("bin/xdg-mime",
+        "#!/bin/sh\n[ \"$*\" = 'query default text/html' ] && echo viewer.desktop\n", true);
+  write("bin/viewer", "#!/bin/sh\n", true);
+  write("share/applications/viewer.desktop", "[Desktop Entry]\nExec=viewer %u\n");
+
+  auto variables = environment();
+  EXPECT_THAT(QtShell(environmentOf(variables)).findHtmlViewer(),
+              Optional(path("bin/viewer").toStdString()));
+  variables["BROWSER"] = "/opt/browser:/usr/bin/other";
+  EXPECT_THAT(QtShell(environmentOf(variables)).findHtmlViewer(),
+              Optional(std::string("/opt/browser")));
+
+  // No default, or one whose program is not installed: nothing.
+  variables.erase("BROWSER");
+  write("share/applications/viewer.desktop", "[Desktop Entry]\nExec=not-installed %u\n");
+  EXPECT_EQ(QtShell(environmentOf(variables)).findHtmlViewer(), std::nullopt);
+  QFile::remove(path("bin/xdg-mime"));
+  EXPECT_EQ(QtShell(environmentOf(variables)).findHtmlViewer(), std::nullopt);
+}
+
+TEST_F(QtShellTest, TerminalFromTheEnvironmentFirst_ElseTheSystemsTerminal) {
+  auto variables = environment();
+  EXPECT_EQ(QtShell(environmentOf(variables)).findTerminal(), std::nullopt);
+  write("bin/x-terminal-emulator", "#!/bin/sh\n", true);
+  EXPECT_THAT(QtShell(environmentOf(variables)).findTerminal(),
+              Optional(path("bin/x-terminal-emulator").toStdString()));
+  variables["TERMINAL"] = "xterm";
+  EXPECT_THAT(QtShell(environmentOf(variables)).findTerminal(), Optional(std::string("xterm")));
+}
+
+TEST_F(QtShellTest, ArgumentsReachTheProgramUnchanged_NoShellInBetween) {
+  // The started program writes its arguments, one per line, to a file.
+  write("bin/record",
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.out.tmp\"\n"
+        "mv \"$0.out.tmp\" \"$0.out\"\n",
+        true);
+  const std::string hostile = "10.0.0.1; touch " + path("pwned").toStdString() + " $(id) `id` '\"";
+  QtShell shell(environmentOf(environment()));
+  ASSERT_TRUE(
+      shell.startProgram(path("bin/record").toStdString(), {hostile, "", "192.168.1.20:8000"}));
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(path("bin/record.out")); }));
+  QFile out(path("bin/record.out"));
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  EXPECT_EQ(out.readAll().toStdString(), hostile + "\n\n192.168.1.20:8000\n");
+  EXPECT_FALSE(QFile::exists(path("pwned")));
+
+  EXPECT_FALSE(shell.startProgram(path("bin/missing").toStdString(), {}));
+  EXPECT_FALSE(shell.startProgram("", {"x"}));
+}
+
+}  // namespace
+}  // namespace lanthorn::testing
