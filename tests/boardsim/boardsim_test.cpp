@@ -7,125 +7,27 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <vector>
 
+#include "boardsim_process.h"
+#include "scenario.h"
 #include "test_records.h"
+#include "wait.h"
 
 namespace lanthorn::testing {
 namespace {
 
-// Bounds every wait so that a fault cannot hang the suite; no case measures time.
-constexpr int kGuardMs = 10000;
 constexpr quint16 kToolPort = 5001;
 constexpr quint16 kModulePort = 1460;
 constexpr quint16 kFirmwarePort = 1470;
 const QHostAddress kLanAddress(QStringLiteral("10.77.0.1"));
 
-QByteArray ToQt(const Bytes& bytes) {
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<qsizetype>(bytes.size()));
-}
-
 QByteArray Message(const char* tag, const TestRecord& record) {
   return QByteArray(tag) + ToQt(record.bytes());
 }
-
-QString MacOf(const TestRecord& record) { return QString::fromStdString(record.macText()); }
-
-QString AddressText(const std::array<std::uint8_t, 4>& a) {
-  return QStringLiteral("%1.%2.%3.%4").arg(int{a[0]}).arg(int{a[1]}).arg(int{a[2]}).arg(int{a[3]});
-}
-
-// Every field of the record, by the scenario's names.
-QJsonObject ScenarioModule(const TestRecord& r) {
-  return QJsonObject{
-      {"Mac", MacOf(r)},
-      {"OpMode", r.opMode},
-      {"LocalIp", AddressText(r.localIp)},
-      {"SubnetMask", AddressText(r.subnet)},
-      {"Gateway", AddressText(r.gateway)},
-      {"LocalPort", r.localPort},
-      {"ServerIp", AddressText(r.serverIp)},
-      {"ServerPort", r.serverPort},
-      {"BaudCode", QStringLiteral("0x%1").arg(int{r.baudCode}, 0, 16)},
-      {"DataBits", r.dataBits},
-      {"Parity", r.parity},
-      {"StopBits", r.stopBits},
-      {"FlowControl", r.flow},
-      {"PackingChar", r.packingChar},
-      {"PackingSize", r.packingSize},
-      {"PackingTime", r.packingTime},
-      {"IdleTime", r.idleTime},
-      {"DebugOff", r.debugOff},
-      {"FirmwareVersion", QStringLiteral("%1.%2").arg(int{r.version[0]}).arg(int{r.version[1]})},
-      {"DhcpEnabled", r.dhcp},
-      {"UdpMode", r.udpMode},
-      {"Connected", r.connected},
-      {"DnsEnabled", r.dns},
-      {"DnsServerIp", AddressText(r.dnsServer)},
-      {"ServerDomain", QString::fromStdString(r.domain)},
-      {"SaveMarker", r.saveMarker},
-      {"Trailer", QJsonArray{r.trailer[0], r.trailer[1], r.trailer[2]}},
-  };
-}
-
-// One boardsim run; its output is read line by line, in order.
-class Boardsim {
- public:
-  ~Boardsim() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(kGuardMs)) {
-      process_.kill();
-      process_.waitForFinished(kGuardMs);
-    }
-  }
-
-  void Start(const QStringList& arguments,
-             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    process_.setProcessEnvironment(environment);
-    process_.start(QStringLiteral(BOARDSIM_PATH), arguments);
-  }
-
-  // The first line not taken yet that contains the text; the lines before it are passed
-  // over. Empty when no such line comes.
-  QString TakeLine(const QString& text) {
-    const QDeadlineTimer deadline(kGuardMs);
-    while (true) {
-      for (; next_ < lines_.size(); ++next_) {
-        if (lines_[next_].contains(text)) return lines_[next_++];
-      }
-      if (deadline.hasExpired() || !WaitForOutput(deadline)) return {};
-    }
-  }
-
-  // Everything printed so far, for failure messages.
-  std::string Output() const { return lines_.join(QLatin1Char('\n')).toStdString(); }
-
-  QProcess& process() { return process_; }
-
- private:
-  bool WaitForOutput(const QDeadlineTimer& deadline) {
-    if (process_.state() == QProcess::NotRunning && process_.bytesAvailable() == 0) return false;
-    process_.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-    partial_ += process_.readAllStandardOutput();
-    qsizetype end;
-    while ((end = partial_.indexOf('\n')) >= 0) {
-      lines_ << QString::fromUtf8(partial_.left(end));
-      partial_.remove(0, end + 1);
-    }
-    return true;
-  }
-
-  QProcess process_;
-  QStringList lines_;
-  qsizetype next_ = 0;
-  QByteArray partial_;
-};
 
 // The configurator's end of the wire: UDP port 5001, requests broadcast to port 1460.
 class ToolSocket {
@@ -473,7 +375,7 @@ TEST_P(RefusalTest, ExitsWithTheReasonAndNeverListens) {
   ASSERT_TRUE(boardsim.process().waitForFinished(kGuardMs));
 
   EXPECT_EQ(boardsim.process().exitCode(), param.exit_code);
-  const QString errors = QString::fromUtf8(boardsim.process().readAllStandardError());
+  const QString errors = boardsim.errors();
   EXPECT_TRUE(errors.contains(QLatin1String(param.reason))) << errors.toStdString();
   EXPECT_TRUE(boardsim.TakeLine(QStringLiteral("ready")).isEmpty());
 }

@@ -35,7 +35,7 @@ class ConfigurationE2eTest : public ::testing::Test {
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
   }
-  bool settReceived() const { return sim->countLinesStartingWith("received SETT") > 0; }
+  bool settReceived() const { return sim->CountLinesStartingWith("received SETT") > 0; }
 
   const TestRecord b = Module(0x0B, 11);
   const TestRecord a = Module(0x0A, 10);
@@ -96,7 +96,7 @@ TEST_F(ConfigurationE2eTest, SavedAddressReachesTheModuleByteForByte) {
   Bytes expected = {'S', 'E', 'T', 'T'};
   const Bytes record = sent.bytes();
   expected.insert(expected.end(), record.begin(), record.end());
-  const auto received = sim->hexAfter("received SETT for " + QString::fromStdString(b.macText()));
+  const auto received = sim->HexAfter("received SETT for " + QString::fromStdString(b.macText()));
   ASSERT_TRUE(received.has_value()) << sim->lines().join('\n').toStdString();
   EXPECT_EQ(*received, expected);
   EXPECT_EQ(app.model().boards.OperationState, operation_state::kIdle);
@@ -191,9 +191,9 @@ TEST_F(FaultyModulesE2eTest, EachModuleIsListedOnceAndOnlyTheRightMessagesAppear
   QTest::qWait(300);  // late copies would arrive by now
   ASSERT_EQ(list()->topLevelItemCount(), 3);
   EXPECT_EQ(app.model().boards.BoardTable.size(), 3u);
-  EXPECT_EQ(sim->countLinesStartingWith("sent IMIN " + Mac(b)), 2);
-  EXPECT_EQ(sim->countLinesStartingWith("sent short IMIN"), 1);
-  EXPECT_EQ(sim->countLinesStartingWith("sent malformed"), 1);
+  EXPECT_EQ(sim->CountLinesStartingWith("sent IMIN " + Mac(b)), 2);
+  EXPECT_EQ(sim->CountLinesStartingWith("sent short IMIN"), 1);
+  EXPECT_EQ(sim->CountLinesStartingWith("sent malformed"), 1);
 
   // The first module is shown as far as the editor can.
   ASSERT_EQ(driver.seen.size(), 1u);
@@ -208,13 +208,13 @@ TEST_F(FaultyModulesE2eTest, EachModuleIsListedOnceAndOnlyTheRightMessagesAppear
   app.click("Command2");
   ASSERT_EQ(driver.seen.size(), 2u);
   EXPECT_EQ(driver.seen[1].text, "Save Failed!");
-  const auto sent = sim->hexAfter("received SETT for " + Mac(odd));
+  const auto sent = sim->HexAfter("received SETT for " + Mac(odd));
   ASSERT_TRUE(sent.has_value());
   constexpr std::size_t kDataBits = 4 + 28;  // after the tag
   constexpr std::size_t kParity = 4 + 29;
   EXPECT_EQ((*sent)[kDataBits], 7);
   EXPECT_EQ((*sent)[kParity], 1);  // "Odd"
-  EXPECT_EQ(sim->countLinesStartingWith("sent SETC"), 1);
+  EXPECT_EQ(sim->CountLinesStartingWith("sent SETC"), 1);
   EXPECT_EQ(app.model().boards.BoardTable, stored_before);
 }
 

@@ -210,6 +210,22 @@ TEST_F(QtSocketTest, DatagramsArrivingDuringAHandlersNestedWaitAreKeptAndDeliver
               ::testing::UnorderedElementsAre("one", "two", "three", "four"));
 }
 
+// How many of `count` datagrams sent at once a plain socket holds before it reads any, with
+// as large a receive buffer as an unprivileged program gets; and that buffer's size.
+std::pair<int, int> UnprivilegedBurstCapacity(int count, int size) {
+  QUdpSocket probe;
+  QUdpSocket sender;
+  if (!probe.bind(kLoopback, 0) || !sender.bind(kLoopback, 0)) return {0, 0};
+  probe.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 8 * 1024 * 1024);
+  const QByteArray datagram(size, 'p');
+  for (int i = 0; i < count; ++i) sender.writeDatagram(datagram, kLoopback, probe.localPort());
+  int held = 0;
+  char byte;
+  for (; probe.hasPendingDatagrams(); ++held) probe.readDatagram(&byte, 1);
+  return {held, probe.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt()};
+}
+
+// Registered to run inside the private LAN, away from other programs' traffic.
 TEST_F(QtSocketTest, AThousandAnswersArrivingAtOnceAreAllReceived) {
   constexpr int kAnswers = 1000;
   constexpr int kAnswerSize = 90;
@@ -217,6 +233,13 @@ TEST_F(QtSocketTest, AThousandAnswersArrivingAtOnceAreAllReceived) {
   const int granted = static_cast<QtSocket&>(*receiver).receiveBufferSize();
   RecordProperty("ReceiveBufferBytes", granted);
   std::printf("UDP receive buffer granted: %d bytes\n", granted);
+  // Where the system's limit keeps any buffer this small, the burst cannot be held at all.
+  const auto [held, probe_bytes] = UnprivilegedBurstCapacity(kAnswers, kAnswerSize);
+  if (held < kAnswers && granted <= probe_bytes) {
+    GTEST_SKIP() << "a UDP receive buffer of " << granted << " bytes holds only " << held
+                 << " of " << kAnswers << " answers arriving at once; raise "
+                 << "net.core.rmem_max or run as root (CAP_NET_ADMIN)";
+  }
 
   std::set<int> seen;
   SocketHandlers handlers;
