@@ -24,14 +24,15 @@ WifiPanel::WifiPanel(WifiListener& listener, QWidget* parent) : QWidget(parent) 
   heading->setFont(bold);
 
   auto* list = Place(new QTextEdit(frame), 12, 50, 376, 268);
+  // Entries are drawn in the colour of active window captions; set before binding, which
+  // keeps this palette as the box's own.
+  QPalette palette = list->palette();
+  palette.setColor(QPalette::Text, palette.color(QPalette::Active, QPalette::Highlight));
+  list->setPalette(palette);
   BindResultBox(list, listener.Text2);
   list->setAccessibleName("WiFi modules found");
   list->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
   list->setFont(QFont("Calibri", 12, QFont::Bold));
-  // Entries are drawn in the colour of active window captions.
-  QPalette palette = list->palette();
-  palette.setColor(QPalette::Text, palette.color(QPalette::Active, QPalette::Highlight));
-  list->setPalette(palette);
 
   BindButton(Place(new QPushButton(frame), 140, 328, 120, 32), listener.Command5);
 }
