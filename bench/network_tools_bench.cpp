@@ -29,7 +29,8 @@ const int kScanPorts[] = {80, 8000, 8001, 8002, 8080};
 
 int CountLines(const std::string& text) {
   int lines = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+       at = text.find("\r\n", at + 2)) {
     ++lines;
   }
   return lines;
@@ -42,8 +43,8 @@ double TimeNmap(const QString& ports, int* open_found) {
   QProcess process;
   QElapsedTimer clock;
   clock.start();
-  process.start(nmap, {"-sT", "-Pn", "-n", "-p", ports, "--open", "-oG", "-",
-                       QString(kPrefix) + "0/24"});
+  process.start(nmap,
+                {"-sT", "-Pn", "-n", "-p", ports, "--open", "-oG", "-", QString(kPrefix) + "0/24"});
   if (!process.waitForFinished(600000) || process.exitCode() != 0) return -1;
   const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
   *open_found = static_cast<int>(process.readAllStandardOutput().count("/open/"));
@@ -65,8 +66,9 @@ void BenchScan(lanthorn::frmNMCConf& model, int port_count) {
   for (int i = 0; i < port_count; ++i) ports << QString::number(kScanPorts[i]);
   int nmap_open = 0;
   const double nmap = TimeNmap(ports.join(','), &nmap_open);
-  std::printf("scan of %s0/24, %d port(s): listed %d, scan %.0f ms; nmap -sT found %d open, %.0f ms",
-              kPrefix, port_count, CountLines(scan.Text1.text()), ours, nmap_open, nmap);
+  std::printf(
+      "scan of %s0/24, %d port(s): listed %d, scan %.0f ms; nmap -sT found %d open, %.0f ms",
+      kPrefix, port_count, CountLines(scan.Text1.text()), ours, nmap_open, nmap);
   if (nmap > 0) std::printf("; ratio %.2fx nmap", ours / nmap);
   std::printf("\n%s", scan.Text1.text().c_str());
   std::fflush(stdout);
@@ -94,9 +96,10 @@ void BenchAnnouncements(lanthorn::frmNMCConf& model, int count) {
   }
   std::sort(lines.begin(), lines.end());
   const bool each_once = std::adjacent_find(lines.begin(), lines.end()) == lines.end();
-  std::printf("announcements: %d sent twice each, %zu listed, each once: %s, %.0f ms from the "
-              "sender's start to the last entry\n",
-              count, lines.size(), each_once ? "yes" : "no", ms);
+  std::printf(
+      "announcements: %d sent twice each, %zu listed, each once: %s, %.0f ms from the "
+      "sender's start to the last entry\n",
+      count, lines.size(), each_once ? "yes" : "no", ms);
 }
 
 // The sender: every announcement twice, as modules repeat themselves, all at once.

@@ -25,7 +25,8 @@ std::optional<std::string> defaultDesktopId(const std::string& mime_type,
     return std::nullopt;
   }
   if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) return std::nullopt;
-  const QString id = QString::fromLocal8Bit(query.readAllStandardOutput()).section('\n', 0, 0).trimmed();
+  const QString id =
+      QString::fromLocal8Bit(query.readAllStandardOutput()).section('\n', 0, 0).trimmed();
   if (id.isEmpty() || id.contains('/') || !id.endsWith(".desktop")) return std::nullopt;
   return id.toStdString();
 }

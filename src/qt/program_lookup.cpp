@@ -27,11 +27,22 @@ std::string unescapeValue(std::string_view value) {
       continue;
     }
     switch (value[++i]) {
-      case 's': result += ' '; break;
-      case 'n': result += '\n'; break;
-      case 't': result += '\t'; break;
-      case 'r': result += '\r'; break;
-      default: result += '\\'; result += value[i]; break;
+      case 's':
+        result += ' ';
+        break;
+      case 'n':
+        result += '\n';
+        break;
+      case 't':
+        result += '\t';
+        break;
+      case 'r':
+        result += '\r';
+        break;
+      default:
+        result += '\\';
+        result += value[i];
+        break;
     }
   }
   return result;
@@ -84,7 +95,8 @@ std::optional<std::string> desktopEntryProgram(std::string_view desktop_file) {
   while (!desktop_file.empty()) {
     const auto end = desktop_file.find('\n');
     const std::string_view line = trimmed(desktop_file.substr(0, end));
-    desktop_file = end == std::string_view::npos ? std::string_view() : desktop_file.substr(end + 1);
+    desktop_file =
+        end == std::string_view::npos ? std::string_view() : desktop_file.substr(end + 1);
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       in_entry_group = line == "[Desktop Entry]";
@@ -110,7 +122,8 @@ std::vector<std::string> desktopEntryCandidates(const std::string& desktop_id,
   } else if (auto user_home = environment("HOME")) {
     bases.push_back(*user_home + "/.local/share");
   }
-  const std::string data_dirs = environment("XDG_DATA_DIRS").value_or("/usr/local/share:/usr/share");
+  const std::string data_dirs =
+      environment("XDG_DATA_DIRS").value_or("/usr/local/share:/usr/share");
   for (const QString& dir : QString::fromStdString(data_dirs).split(':', Qt::SkipEmptyParts)) {
     bases.push_back(dir.toStdString());
   }

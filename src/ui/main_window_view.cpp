@@ -10,8 +10,8 @@
 #include "ui/panels/ethernet_panel.h"
 #include "ui/panels/help_panel.h"
 #include "ui/panels/network_panel.h"
-#include "ui/panels/wifi_panel.h"
 #include "ui/panels/panel_layout.h"
+#include "ui/panels/wifi_panel.h"
 
 namespace lanthorn::ui {
 

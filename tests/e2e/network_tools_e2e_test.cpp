@@ -191,7 +191,8 @@ TEST_F(NetworkToolsE2eTest, AnnouncementsAtTheLengthEdgesAndAScreenshotOfTheList
   EXPECT_EQ(shot.width(), 9350 / 15);
   EXPECT_EQ(app.widget<QTextEdit>("Text2")->toPlainText(),
             "127.0.0.6:80\n127.0.0.8:8080\n127.0.0.66:80\n127.0.0.10:8000\n");
-  EXPECT_EQ(app.model().wifiListener.Label7.caption(), "Double click IP address to open in browser");
+  EXPECT_EQ(app.model().wifiListener.Label7.caption(),
+            "Double click IP address to open in browser");
 }
 
 TEST_F(NetworkToolsE2eTest, ListenerPortHeldByAnotherProgramIsReported) {

@@ -61,20 +61,26 @@ TEST_F(NetworkPanelsViewTest, EveryControlOfPanels2And7HasItsWidgetAndSpokenName
   WifiListener& w = model.wifiListener;
   for (const Control* control :
        std::vector<const Control*>{&w.Frame5, &w.Label7, &w.Text2, &w.Command5, &s.Frame4,
-                                   &s.Label2, &s.Text1, &s.Frame6, &s.Text4, &s.Label8,
-                                   &s.Command6, &s.Label26, &s.Text3_0,
-                                   &model.addressLookup.Command7}) {
+                                   &s.Label2, &s.Text1, &s.Frame6, &s.Text4, &s.Label8, &s.Command6,
+                                   &s.Label26, &s.Text3_0, &model.addressLookup.Command7}) {
     EXPECT_NE(view.findChild<QWidget*>(QString::fromStdString(control->name())), nullptr)
         << control->name();
   }
   const std::map<const char*, QString> expected = {
-      {"Text2", "WiFi modules found"},  {"Command5", "Search"},
-      {"Text1", "Servers found"},       {"Frame6", "Ports"},
-      {"Check1_0", "80"},               {"Check1_1", "8000"},
-      {"Check1_2", "8001"},             {"Check1_3", "8002"},
-      {"Check1_4", "Other"},            {"Text4", "Other"},
-      {"Command6", "Search"},           {"Text3_0", "Enter PC or Gateway IP Address"},
-      {"Command7", "Lookup IP My IP"},  {"Label7", "Search ZANTE WiFi"},
+      {"Text2", "WiFi modules found"},
+      {"Command5", "Search"},
+      {"Text1", "Servers found"},
+      {"Frame6", "Ports"},
+      {"Check1_0", "80"},
+      {"Check1_1", "8000"},
+      {"Check1_2", "8001"},
+      {"Check1_3", "8002"},
+      {"Check1_4", "Other"},
+      {"Text4", "Other"},
+      {"Command6", "Search"},
+      {"Text3_0", "Enter PC or Gateway IP Address"},
+      {"Command7", "Lookup IP My IP"},
+      {"Label7", "Search ZANTE WiFi"},
       {"Label2", "Search Available Servers on Network"}};
   for (const auto& [name, spoken] : expected) {
     if (QWidget* found = widget(name)) EXPECT_EQ(SpokenName(found), spoken) << name;
@@ -95,9 +101,8 @@ TEST_F(NetworkPanelsViewTest, LookupButtonSitsUnderTheAddressBox) {
 
 TEST_F(NetworkPanelsViewTest, TabOrderOfPanel7FollowsTheReadingOrder) {
   model.TabStrip1.clickTab(7);
-  const QStringList reading_order = {"Text1",    "Check1_0", "Check1_1", "Check1_2",
-                                     "Check1_3", "Check1_4", "Text4",    "Command6",
-                                     "Text3_0",  "Command7"};
+  const QStringList reading_order = {"Text1",    "Check1_0", "Check1_1", "Check1_2", "Check1_3",
+                                     "Check1_4", "Text4",    "Command6", "Text3_0",  "Command7"};
   QWidget* first = widget("Text1");
   QStringList walked;
   QWidget* w = first;

@@ -1,3 +1,5 @@
+#include "tools/server_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,6 @@
 
 #include "app_fixture.h"
 #include "common/address_text.h"
-#include "tools/server_scan.h"
 
 namespace lanthorn::testing {
 namespace {
@@ -82,9 +83,8 @@ class ServerScanTest : public AppFixture {
 TEST_F(ServerScanTest, ListsAcceptingHostsByPortThenHostWithinEachProbesBudget) {
   typeAddress("10.0.0.77");
   tick({0, 1, 4});
-  hosts.acceptAfter = {{{"10.0.0.200", 80}, 90}, {{"10.0.0.3", 80}, 10},
-                       {{"10.0.0.7", 8000}, 50}, {{"10.0.0.5", 8080}, 1},
-                       {{"10.0.0.9", 80}, 94},   {{"10.0.0.10", 80}, 96},
+  hosts.acceptAfter = {{{"10.0.0.200", 80}, 90}, {{"10.0.0.3", 80}, 10}, {{"10.0.0.7", 8000}, 50},
+                       {{"10.0.0.5", 8080}, 1},  {{"10.0.0.9", 80}, 94}, {{"10.0.0.10", 80}, 96},
                        {{"10.0.0.11", 8001}, 1}};  // 8001 is not ticked
   hosts.refusing = {"10.0.0.4", "10.0.0.255"};
 
@@ -301,9 +301,17 @@ TEST(ScanTextTest, PrefixesPortsAndEntries) {
   EXPECT_EQ(ScanPrefix("nodots"), "");
 
   const std::vector<std::pair<std::string, std::optional<std::int64_t>>> ports = {
-      {"8080", 8080}, {" 8080 ", 8080}, {"+80", 80}, {"-1", -1}, {"70000", 70000},
-      {"", std::nullopt}, {" ", std::nullopt}, {"80a", std::nullopt}, {"8.5", std::nullopt},
-      {"-", std::nullopt}, {"99999999999999999999999", std::nullopt}};
+      {"8080", 8080},
+      {" 8080 ", 8080},
+      {"+80", 80},
+      {"-1", -1},
+      {"70000", 70000},
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"80a", std::nullopt},
+      {"8.5", std::nullopt},
+      {"-", std::nullopt},
+      {"99999999999999999999999", std::nullopt}};
   for (const auto& [text, number] : ports) EXPECT_EQ(PortNumber(text), number) << text;
 
   for (const auto& [text, four] : std::vector<std::pair<std::string, bool>>{
@@ -313,10 +321,17 @@ TEST(ScanTextTest, PrefixesPortsAndEntries) {
 
   const std::string text = "10.0.0.3:80\r\n192.168.1.20:8000\r\nFailed 10.0.0.9\r\n\r\n";
   const std::vector<std::pair<std::size_t, std::string>> entries = {
-      {0, "10.0.0.3:80"},         {5, "10.0.0.3:80"},   {11, "10.0.0.3:80"},  // just behind
-      {12, ""},                   {13, "192.168.1.20:8000"}, {22, "192.168.1.20:8000"},
-      {33, "Failed"},             {38, "Failed"},       {39, "10.0.0.9"},
-      {50, ""},                   {999, ""}};
+      {0, "10.0.0.3:80"},
+      {5, "10.0.0.3:80"},
+      {11, "10.0.0.3:80"},  // just behind
+      {12, ""},
+      {13, "192.168.1.20:8000"},
+      {22, "192.168.1.20:8000"},
+      {33, "Failed"},
+      {38, "Failed"},
+      {39, "10.0.0.9"},
+      {50, ""},
+      {999, ""}};
   for (const auto& [position, entry] : entries) {
     EXPECT_EQ(EntryAt(text, position), entry) << position;
   }

@@ -1,3 +1,5 @@
+#include "tools/wifi_listener.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "tools/wifi_listener.h"
 
 namespace lanthorn::testing {
 namespace {
@@ -64,9 +65,9 @@ TEST_F(WifiListenerTest, SwitchingOnAndOffShowsTheStateAndKeepsTheListUntilTheNe
 
 TEST_F(WifiListenerTest, LengthFilterAndPortBytes) {
   listener().Command5.click();
-  const std::vector<std::pair<std::size_t, bool>> sizes = {
-      {0, false}, {9, false}, {11, false}, {12, true}, {162, true}, {163, false}, {164, true},
-      {1500, true}};
+  const std::vector<std::pair<std::size_t, bool>> sizes = {{0, false},  {9, false},  {11, false},
+                                                           {12, true},  {162, true}, {163, false},
+                                                           {164, true}, {1500, true}};
   std::string expected;
   unsigned port = 1000;
   for (const auto& [size, used] : sizes) {
@@ -84,10 +85,10 @@ TEST_F(WifiListenerTest, RepeatsAreDroppedButWholeEntriesDecide) {
   listener().Command5.click();
   announce("10.0.0.5", 8080);
   announce("10.0.0.5", 8080);
-  announce("10.0.0.5", 80);    // a substring of 10.0.0.5:8080, but another module
+  announce("10.0.0.5", 80);  // a substring of 10.0.0.5:8080, but another module
   announce("110.0.0.5", 80);
   announce("10.0.0.5", 80);
-  announce("0.0.0.5", 80);     // a substring of 10.0.0.5:80
+  announce("0.0.0.5", 80);  // a substring of 10.0.0.5:80
   EXPECT_EQ(listener().Text2.text(),
             "10.0.0.5:8080\r\n10.0.0.5:80\r\n110.0.0.5:80\r\n0.0.0.5:80\r\n");
 }
@@ -96,7 +97,8 @@ TEST_F(WifiListenerTest, ABurstOfDistinctAnnouncementsIsListedEachOnce) {
   listener().Command5.click();
   std::vector<std::string> sent;
   for (int i = 0; i < 5000; ++i) {
-    const std::string sender = "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+    const std::string sender =
+        "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
     announce(sender, 80);
     announce(sender, 80);
     sent.push_back(sender + ":80\r\n");

@@ -163,8 +163,7 @@ void frmNMCConf::ShowMsgWindow() {
       owner.window.setEnabled(true);
     }
   } reenable{*this};
-  status_window_ =
-      std::make_unique<frmState>(platform_, boards, configuration.firmwareTransfer());
+  status_window_ = std::make_unique<frmState>(platform_, boards, configuration.firmwareTransfer());
   status_window_->ShowMsg();
   std::unique_ptr<StatusWindowView> view = status_window_views_(*status_window_);
   view->showModal();

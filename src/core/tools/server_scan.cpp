@@ -81,8 +81,8 @@ ServerScan::ServerScan(Platform& platform, BrowserOpener& browser)
     if (i == 0) {
       slot.socket = Winsock2.get();
     } else {
-      extra_sockets_.push_back(platform.sockets.createSocket(
-          SocketProtocol::Tcp, "Winsock2_probe" + std::to_string(i)));
+      extra_sockets_.push_back(
+          platform.sockets.createSocket(SocketProtocol::Tcp, "Winsock2_probe" + std::to_string(i)));
       slot.socket = extra_sockets_.back().get();
     }
     slot.budget = platform.eventLoop.createTimer();

@@ -12,8 +12,7 @@
 namespace lanthorn {
 
 inline constexpr int kAnnouncementPort = 55555;
-inline constexpr char kAnnouncementPortInUse[] =
-    "UDP port 55555 is in use by another program.";
+inline constexpr char kAnnouncementPortInUse[] = "UDP port 55555 is in use by another program.";
 inline constexpr char kAnnouncementPortFailed[] = "UDP port 55555 could not be opened: ";
 
 // The list entry ("192.168.1.31:80") an announcement from `sender` gives, or nothing when
