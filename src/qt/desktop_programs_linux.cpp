@@ -51,4 +51,6 @@ std::optional<std::string> desktopTerminal(const EnvironmentReader& environment)
   return findExecutable("x-terminal-emulator", environment);
 }
 
+TerminalKind desktopTerminalKind() { return TerminalKind::kEmulatorWithE; }
+
 }  // namespace lanthorn

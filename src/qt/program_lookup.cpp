@@ -77,6 +77,12 @@ EnvironmentReader systemEnvironment() {
   };
 }
 
+std::vector<std::string> addressListingArguments(TerminalKind kind) {
+  if (kind == TerminalKind::kCommandConsole) return {"/k", "ipconfig"};
+  // The user's shell takes over afterwards, so the window stays until it is closed.
+  return {"-e", "sh", "-c", "ip address; ip route; exec \"${SHELL:-sh}\""};
+}
+
 std::optional<std::string> firstListEntry(std::string_view list) {
   while (true) {
     const auto colon = list.find(':');

@@ -32,10 +32,22 @@ std::vector<std::string> desktopEntryCandidates(const std::string& desktop_id,
 std::optional<std::string> findExecutable(const std::string& name,
                                           const EnvironmentReader& environment);
 
+// How a terminal is told what to run.
+enum class TerminalKind {
+  kEmulatorWithE,   // an X terminal emulator: "-e PROGRAM ARGS..."
+  kCommandConsole,  // the Windows command interpreter: "/k COMMAND"
+};
+
+// Fixed arguments that list the computer's addresses, masks and gateways in a terminal of
+// that kind and keep it open afterwards. Nothing in them comes from the user.
+std::vector<std::string> addressListingArguments(TerminalKind kind);
+
 // The desktop's own choices, chosen per system at build time.
 // The default program for HTML documents.
 std::optional<std::string> desktopHtmlViewer(const EnvironmentReader& environment);
 // The default terminal emulator.
 std::optional<std::string> desktopTerminal(const EnvironmentReader& environment);
+// The kind of terminal desktopTerminal() gives.
+TerminalKind desktopTerminalKind();
 
 }  // namespace lanthorn

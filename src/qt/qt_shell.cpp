@@ -19,6 +19,10 @@ std::optional<std::string> QtShell::findTerminal() {
   return desktopTerminal(environment_);
 }
 
+std::vector<std::string> QtShell::addressListingArguments() const {
+  return lanthorn::addressListingArguments(desktopTerminalKind());
+}
+
 bool QtShell::startProgram(const std::string& program, const std::vector<std::string>& arguments) {
   if (program.empty()) return false;
   QStringList list;

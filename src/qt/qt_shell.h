@@ -13,6 +13,7 @@ class QtShell : public Shell {
 
   std::optional<std::string> findHtmlViewer() override;
   std::optional<std::string> findTerminal() override;
+  std::vector<std::string> addressListingArguments() const override;
   bool startProgram(const std::string& program, const std::vector<std::string>& arguments) override;
 
  private:

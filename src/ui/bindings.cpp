@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 namespace lanthorn::ui {
@@ -97,6 +100,78 @@ class LabelEvents : public QObject {
   Label& label_;
 };
 
+// Enter or Space on a focused action label is its double click.
+class ActionLabelKeys : public QObject {
+ public:
+  ActionLabelKeys(QObject* parent, Label& label) : QObject(parent), label_(label) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        label_.doubleClicked.notify();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  Label& label_;
+};
+
+// The model's byte offset for a position in the widget's text, whose line breaks are
+// single characters where the model keeps CR LF.
+std::size_t ModelOffset(const QTextEdit* widget, int position) {
+  QString before = widget->toPlainText().left(position);
+  before.replace("\n", "\r\n");
+  return static_cast<std::size_t>(before.toUtf8().size());
+}
+
+// Double clicks and Enter of a result box, and pointer moves over it.
+class ResultBoxEvents : public QObject {
+ public:
+  ResultBoxEvents(QTextEdit* widget, TextBox& box) : QObject(widget), widget_(widget), box_(box) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonDblClick: {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const int position = widget_->cursorForPosition(at).position();
+        box_.doubleClicked.notify();
+        box_.doubleClickedAt.notify(ModelOffset(widget_, position));
+        // The platform's own word selection stops at "." and ":"; the model names the entry.
+        return true;
+      }
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) break;
+        box_.doubleClicked.notify();
+        box_.doubleClickedAt.notify(ModelOffset(widget_, widget_->textCursor().position()));
+        return true;
+      }
+      case QEvent::MouseMove:
+        box_.mouseMoved.notify();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QTextEdit* widget_;
+  TextBox& box_;
+};
+
+QString WidgetText(const std::string& text) {
+  QString shown = QString::fromStdString(text);
+  shown.replace("\r\n", "\n");
+  return shown;
+}
+
 }  // namespace
 
 std::string SpokenCaption(const std::string& caption) {
@@ -140,6 +215,12 @@ void BindLabel(QLabel* widget, Label& label, QWidget* buddy) {
     if (named) named->setAccessibleName(ToQt(SpokenCaption(label.caption())));
   });
   widget->installEventFilter(new LabelEvents(widget, label));
+}
+
+void BindActionLabel(QLabel* widget, Label& label) {
+  BindLabel(widget, label);
+  widget->setFocusPolicy(Qt::StrongFocus);
+  widget->installEventFilter(new ActionLabelKeys(widget, label));
 }
 
 void BindFrame(QGroupBox* widget, Frame& frame) {
@@ -187,6 +268,35 @@ void BindTextBox(QPlainTextEdit* widget, TextBox& box) {
     box.setText(text.toStdString());
   });
   widget->installEventFilter(new TextBoxEvents(widget, box));
+}
+
+void BindResultBox(QTextEdit* widget, TextBox& box) {
+  BindControl(widget, box);
+  widget->setReadOnly(true);
+  widget->setAcceptRichText(false);
+  // The caret still moves with the arrow keys, so Enter can name an entry.
+  widget->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  widget->viewport()->setMouseTracking(true);
+  // The revision of the model's text that the widget shows.
+  auto shown = std::make_shared<std::uint64_t>(box.textRevision());
+  widget->setPlainText(WidgetText(box.text()));
+  QPointer<QTextEdit> guard(widget);
+  box.appended.connect([guard, &box, shown](const std::string& more) {
+    if (!guard) return;
+    if (*shown + 1 != box.textRevision()) return;  // out of step: `changed` redraws all
+    QTextCursor end(guard->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(WidgetText(more));
+    *shown = box.textRevision();
+  });
+  box.changed.connect([guard, &box, shown] {
+    if (!guard || *shown == box.textRevision()) return;
+    guard->setPlainText(WidgetText(box.text()));
+    *shown = box.textRevision();
+  });
+  auto* events = new ResultBoxEvents(widget, box);
+  widget->installEventFilter(events);
+  widget->viewport()->installEventFilter(events);
 }
 
 void BindCheckBox(QCheckBox* widget, CheckBox& box) {

@@ -15,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
+class QTextEdit;
 class QTreeWidget;
 class QWidget;
 
@@ -29,11 +30,18 @@ std::string SpokenCaption(const std::string& caption);
 void BindControl(QWidget* widget, Control& control);
 // A label names its `buddy` for a screen reader, and the name follows the caption.
 void BindLabel(QLabel* widget, Label& label, QWidget* buddy = nullptr);
+// A label whose double click does something: it also takes the keyboard focus, and Enter
+// or Space on it is the double click.
+void BindActionLabel(QLabel* widget, Label& label);
 void BindFrame(QGroupBox* widget, Frame& frame);
 void BindButton(QPushButton* widget, Button& button);
 // Typed characters go through the box's key filter; pasted text does not.
 void BindTextBox(QLineEdit* widget, TextBox& box);
 void BindTextBox(QPlainTextEdit* widget, TextBox& box);
+// A read-only list of entries, one a line, that the logic fills at its end. A double click
+// or Enter hands the model the position under the pointer or the caret; what the user
+// selects or scrolls to stays put while entries are added.
+void BindResultBox(QTextEdit* widget, TextBox& box);
 void BindCheckBox(QCheckBox* widget, CheckBox& box);
 void BindOptionGroup(const std::vector<QRadioButton*>& widgets, OptionGroup& group);
 void BindListView(QTreeWidget* widget, ListView& list);

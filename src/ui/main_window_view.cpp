@@ -9,7 +9,9 @@
 #include "ui/bindings.h"
 #include "ui/panels/ethernet_panel.h"
 #include "ui/panels/help_panel.h"
+#include "ui/panels/network_panel.h"
 #include "ui/panels/panel_layout.h"
+#include "ui/panels/wifi_panel.h"
 
 namespace lanthorn::ui {
 
@@ -54,14 +56,14 @@ MainWindowView::MainWindowView(frmNMCConf& model, QWidget* parent)
                     strip.height - kTabBarHeight + 1);
   body->lower();
 
-  // Panels 2, 4 and 7 are blank until their tools arrive.
+  // Panel 4 is blank until its tools arrive.
   panels_[1] = new EthernetPanel(model.configuration, this);
-  panels_[2] = new QWidget(this);
+  panels_[2] = new WifiPanel(model.wifiListener, this);
   panels_[3] = new HelpPanel(model.Label20, model.Text5, this);
   panels_[4] = new QWidget(this);
   panels_[5] = new LabelPanel(model.Label21, this);
   panels_[6] = new LabelPanel(model.Label22, this);
-  panels_[7] = new QWidget(this);
+  panels_[7] = new NetworkPanel(model.serverScan, model.addressLookup, this);
   for (int n = 1; n <= kPanelCount; ++n) {
     QWidget* panel = panels_[static_cast<std::size_t>(n)];
     panel->resize(kPanelWidth, kPanelHeight);

@@ -26,6 +26,7 @@ class FakeShell : public Shell {
     ++terminalLookups;
     return terminal;
   }
+  std::vector<std::string> addressListingArguments() const override { return listingArguments; }
   // Each start takes the next scripted result, or `startsSucceed` when none is left.
   bool startProgram(const std::string& program,
                     const std::vector<std::string>& arguments) override {
@@ -38,6 +39,7 @@ class FakeShell : public Shell {
 
   std::optional<std::string> htmlViewer = "/usr/bin/test-browser";
   std::optional<std::string> terminal = "/usr/bin/test-terminal";
+  std::vector<std::string> listingArguments = {"--list-addresses"};
   bool startsSucceed = true;
   std::deque<bool> startResults;
 

@@ -134,6 +134,7 @@ void FakeSocket::connect() {
   if (remote_host_.empty()) throw SocketError(socket_error::kHostNotFound, "No remote host is set");
   ++connect_calls_;
   state_ = socket_state::kConnecting;
+  if (network_->onConnect) network_->onConnect(*this);
 }
 
 void FakeSocket::listen() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ struct FakeNetwork {
   std::set<int> heldUdpPorts;
   std::map<long, std::string> pendingRequests;  // request id -> peer address
   int nextFreePort = 49152;
+  // Told of every Connect that got under way, so a test can play the far end.
+  std::function<void(FakeSocket&)> onConnect;
 };
 
 // A scripted socket: records what the program sends and lets a test deliver arrivals,
@@ -124,6 +127,8 @@ class FakeSocketFactory : public SocketFactory {
   // Another program holds this port: binding or listening on it fails.
   void holdUdpPort(int port) { network_->heldUdpPorts.insert(port); }
   void holdTcpPort(int port) { network_->heldTcpPorts.insert(port); }
+  // Called for every Connect of these sockets once it is under way.
+  void onConnect(std::function<void(FakeSocket&)> hook) { network_->onConnect = std::move(hook); }
   // The socket listening on that TCP port, if any.
   FakeSocket* listenerOn(int port) const;
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "qt/program_lookup.h"
 #include "qt_test_support.h"
 
 namespace lanthorn::testing {
@@ -136,6 +137,15 @@ TEST_F(QtShellTest, ArgumentsReachTheProgramUnchanged_NoShellInBetween) {
 
   EXPECT_FALSE(shell.startProgram(path("bin/missing").toStdString(), {}));
   EXPECT_FALSE(shell.startProgram("", {"x"}));
+}
+
+TEST(AddressListingTest, EachKindOfTerminalGetsFixedArguments) {
+  EXPECT_EQ(
+      addressListingArguments(TerminalKind::kEmulatorWithE),
+      (std::vector<std::string>{"-e", "sh", "-c", "ip address; ip route; exec \"${SHELL:-sh}\""}));
+  EXPECT_EQ(addressListingArguments(TerminalKind::kCommandConsole),
+            (std::vector<std::string>{"/k", "ipconfig"}));
+  EXPECT_EQ(QtShell().addressListingArguments(), addressListingArguments(desktopTerminalKind()));
 }
 
 }  // namespace

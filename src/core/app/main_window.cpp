@@ -48,10 +48,11 @@ std::string ProgramVersionText() {
 
 frmNMCConf::frmNMCConf(Platform& platform, StatusWindowViewFactory statusWindowViews)
     : TabStrip1("TabStrip1", kTabs),
+      browserLauncher(platform),
       configuration(platform, boards, *this, *this),
-      wifiListener(platform),
+      wifiListener(platform, browserLauncher),
       comPort(platform),
-      serverScan(platform),
+      serverScan(platform, browserLauncher),
       addressLookup(platform),
       platform_(platform),
       status_window_views_(std::move(statusWindowViews)),
@@ -72,6 +73,8 @@ frmNMCConf::frmNMCConf(Platform& platform, StatusWindowViewFactory statusWindowV
 
   timer1_->setTickHandler([this] { timer1_->setEnabled(false); });
   TabStrip1.clicked.connect([this] { TabStrip1_Click(); });
+  configuration.fields.Label25.doubleClicked.connect(
+      [this] { browserLauncher.OpenInBrowser(configuration.fields.txtIP.text()); });
   Command3.clicked.connect([this] { Command3_Click(); });
 }
 
@@ -160,8 +163,7 @@ void frmNMCConf::ShowMsgWindow() {
       owner.window.setEnabled(true);
     }
   } reenable{*this};
-  status_window_ =
-      std::make_unique<frmState>(platform_, boards, configuration.firmwareTransfer());
+  status_window_ = std::make_unique<frmState>(platform_, boards, configuration.firmwareTransfer());
   status_window_->ShowMsg();
   std::unique_ptr<StatusWindowView> view = status_window_views_(*status_window_);
   view->showModal();

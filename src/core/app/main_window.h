@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "serial/com_port.h"
 #include "tools/address_lookup.h"
+#include "tools/browser_launcher.h"
 #include "tools/server_scan.h"
 #include "tools/wifi_listener.h"
 
@@ -64,6 +65,8 @@ class frmNMCConf : public Delay, public StatusWindowHost {
   Label Label22{"Label22"};
 
   // --- Feature units, each owning its controls, sockets and timers ---
+  // First, so that every unit offering an address to open can be handed it.
+  BrowserLauncher browserLauncher;
   ModuleConfiguration configuration;  // panel 1
   WifiListener wifiListener;          // panel 2
   ComPort comPort;                    // panel 4

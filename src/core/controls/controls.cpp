@@ -48,6 +48,16 @@ void Button::click() {
 
 void TextBox::setText(const std::string& text) {
   if (!Assign(text_, text)) return;
+  ++text_revision_;
+  changed.notify();
+  textChanged.notify();
+}
+
+void TextBox::appendText(const std::string& more) {
+  if (more.empty()) return;
+  text_ += more;
+  ++text_revision_;
+  appended.notify(more);
   changed.notify();
   textChanged.notify();
 }

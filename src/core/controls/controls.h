@@ -105,6 +105,11 @@ class TextBox : public Control {
   using Control::Control;
   const std::string& text() const { return text_; }
   void setText(const std::string& text);
+  // Adds `more` at the end. Lists that only grow use it, so a view need not redraw all.
+  void appendText(const std::string& more);
+  // Counts every change of the text; a view that followed the appends can tell it missed
+  // nothing.
+  std::uint64_t textRevision() const { return text_revision_; }
   bool readOnly() const { return read_only_; }
   void setReadOnly(bool read_only);
   // The longest text the user may type; 0 for no limit.
@@ -118,10 +123,17 @@ class TextBox : public Control {
 
   Signal<> textChanged;
   Signal<> doubleClicked;
+  // A double click (or Enter) at this byte offset of the text, for boxes that hand over the
+  // entry under the pointer.
+  Signal<std::size_t> doubleClickedAt;
   Signal<> lostFocus;
+  Signal<> mouseMoved;
+  // The text that appendText added, before `changed`.
+  Signal<const std::string&> appended;
 
  private:
   std::string text_;
+  std::uint64_t text_revision_ = 0;
   bool read_only_ = false;
   int max_length_ = 0;
 };

@@ -15,6 +15,9 @@ class Shell {
   virtual std::optional<std::string> findHtmlViewer() = 0;
   // A terminal emulator that runs the program given after its "-e", or nothing.
   virtual std::optional<std::string> findTerminal() = 0;
+  // The fixed arguments that make the terminal of findTerminal() list this computer's
+  // addresses, masks and gateways and stay open until the user closes it.
+  virtual std::vector<std::string> addressListingArguments() const = 0;
   // Starts `program` with `arguments` and does not wait for it; false when it could not
   // be started.
   virtual bool startProgram(const std::string& program,

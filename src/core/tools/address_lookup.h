@@ -5,6 +5,8 @@
 
 namespace lanthorn {
 
+inline constexpr char kGetIpError[] = "GetIP error";
+
 // "Lookup IP My IP": shows the PC's own addresses so the user can pick one to scan.
 class AddressLookup {
  public:
@@ -14,6 +16,8 @@ class AddressLookup {
 
   // Start-up: the button takes the left edge and width of the address box above it.
   void AlignUnder(const Control& addressBox);
+  // Opens a terminal window that lists the addresses and stays open; nothing is read back.
+  void GetIP();
 
   Button Command7{"Command7"};
 

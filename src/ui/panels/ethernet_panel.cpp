@@ -74,7 +74,7 @@ EthernetPanel::EthernetPanel(ModuleConfiguration& configuration, QWidget* parent
 
   BindButton(Place(new QPushButton(panel), kX + 236, 338, 136, 30), f.Command2);
   auto* hint = Place(new QLabel(panel), kX, 344, 232, 20);
-  BindLabel(hint, f.Label25);
+  BindActionLabel(hint, f.Label25);
   hint->setWordWrap(true);
   QFont small = hint->font();
   small.setPointSizeF(7);

@@ -1,0 +1,36 @@
+#include "tools/browser_launcher.h"
+
+#include <vector>
+
+namespace lanthorn {
+
+namespace {
+
+void Warn(Dialogs& dialogs, const char* text, const char* title) {
+  dialogs.messageBox({.text = text,
+                      .title = title,
+                      .buttons = MessageButtons::Ok,
+                      .icon = MessageIcon::Warning,
+                      .foreground = false});
+}
+
+}  // namespace
+
+BrowserLauncher::BrowserLauncher(Platform& platform) : platform_(platform) {}
+
+void BrowserLauncher::OpenInBrowser(const std::string& address) {
+  BrowserAddress = address;
+  const auto viewer = platform_.shell.findHtmlViewer();
+  if (!viewer || viewer->empty()) {
+    Warn(platform_.dialogs, kBrowserNotFound, kBrowserNotFoundTitle);
+    return;
+  }
+  // Nothing selected means an empty parameter string: the browser starts on its own page.
+  std::vector<std::string> arguments;
+  if (!BrowserAddress.empty()) arguments.push_back(BrowserAddress);
+  if (!platform_.shell.startProgram(*viewer, arguments)) {
+    Warn(platform_.dialogs, kPageNotOpened, kPageNotOpenedTitle);
+  }
+}
+
+}  // namespace lanthorn

@@ -1,0 +1,343 @@
+#include "tools/server_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app_fixture.h"
+#include "common/address_text.h"
+
+namespace lanthorn::testing {
+namespace {
+
+struct Attempt {
+  std::string host;
+  int port;
+};
+
+// Plays the hosts of the scanned /24 behind the fake sockets: some accept after a delay,
+// some refuse at once, the rest never answer.
+class FakeHosts {
+ public:
+  explicit FakeHosts(FakePlatform& fake) : fake_(fake) {
+    fake.sockets.onConnect([this](FakeSocket& socket) { connecting(socket); });
+  }
+
+  std::map<std::pair<std::string, int>, int> acceptAfter;  // host and port -> ms
+  std::set<std::string> refusing;
+  std::vector<Attempt> attempts;
+  int mostUnderWay = 0;
+
+ private:
+  void connecting(FakeSocket& socket) {
+    attempts.push_back({socket.remoteHost(), socket.remotePort()});
+    int under_way = fake_.sockets.socket("Winsock2").state() == socket_state::kConnecting;
+    for (int i = 1; i < kProbesInFlight; ++i) {
+      under_way += fake_.sockets.socket("Winsock2_probe" + std::to_string(i)).state() ==
+                   socket_state::kConnecting;
+    }
+    mostUnderWay = std::max(mostUnderWay, under_way);
+    const int attempt = socket.connectCalls();
+    const auto still = [&socket, attempt] {
+      return socket.connectCalls() == attempt && socket.state() == socket_state::kConnecting;
+    };
+    auto accept = acceptAfter.find({socket.remoteHost(), socket.remotePort()});
+    if (accept != acceptAfter.end()) {
+      fake_.loop.scheduleAfter(accept->second, [&socket, still] {
+        if (still()) socket.completeConnect();
+      });
+    } else if (refusing.count(socket.remoteHost()) != 0) {
+      fake_.loop.scheduleAfter(0, [&socket, still] {
+        if (still()) socket.raiseError();
+      });
+    }
+  }
+
+  FakePlatform& fake_;
+};
+
+class ServerScanTest : public AppFixture {
+ protected:
+  ServerScan& scan() { return app->serverScan; }
+
+  // The user types the address, and clicking "Search" takes the focus from the box.
+  void typeAddress(const std::string& address) {
+    scan().Text3_0.setText(address);
+    scan().Text3_0.lostFocus.notify();
+  }
+  void tick(std::initializer_list<int> boxes) {
+    for (auto& box : scan().Check1) box->setValue(0);
+    for (int box : boxes) scan().Check1[static_cast<std::size_t>(box)]->setValue(1);
+  }
+  void clickAt(std::int64_t time, Button& button) {
+    fake.loop.scheduleAt(time, [&button] { button.click(); });
+  }
+
+  FakeHosts hosts{fake};
+};
+
+TEST_F(ServerScanTest, ListsAcceptingHostsByPortThenHostWithinEachProbesBudget) {
+  typeAddress("10.0.0.77");
+  tick({0, 1, 4});
+  hosts.acceptAfter = {{{"10.0.0.200", 80}, 90}, {{"10.0.0.3", 80}, 10}, {{"10.0.0.7", 8000}, 50},
+                       {{"10.0.0.5", 8080}, 1},  {{"10.0.0.9", 80}, 94}, {{"10.0.0.10", 80}, 96},
+                       {{"10.0.0.11", 8001}, 1}};  // 8001 is not ticked
+  hosts.refusing = {"10.0.0.4", "10.0.0.255"};
+
+  scan().Command6.click();
+
+  EXPECT_EQ(scan().Text1.text(),
+            "10.0.0.3:80\r\n10.0.0.9:80\r\n10.0.0.200:80\r\n10.0.0.7:8000\r\n10.0.0.5:8080\r\n");
+  EXPECT_EQ(scan().Frame4.caption(), "Done Search");
+  EXPECT_EQ(scan().Command6.caption(), "Search");
+  EXPECT_EQ(scan().Label2.caption(), "Double click IP address to open in browser");
+  EXPECT_EQ(scan().Label2.foreColor(), 0x0000FFu);
+  // Every host 1..255 once per ticked port, in sweep order, many at a time.
+  ASSERT_EQ(hosts.attempts.size(), 3u * 255u);
+  for (std::size_t i = 0; i < hosts.attempts.size(); ++i) {
+    const int ports[] = {80, 8000, 8080};
+    EXPECT_EQ(hosts.attempts[i].host, "10.0.0." + std::to_string(i % 255 + 1));
+    EXPECT_EQ(hosts.attempts[i].port, ports[i / 255]);
+  }
+  EXPECT_GT(hosts.mostUnderWay, 1);
+  EXPECT_LE(hosts.mostUnderWay, kProbesInFlight);
+  EXPECT_TRUE(fake.dialogs.messages.empty());
+}
+
+TEST_F(ServerScanTest, ProgressShowsEachProbeAsItIsReported) {
+  typeAddress("192.168.1.");  // three dots: valid, prefix 192.168.1.
+  std::vector<std::string> captions;
+  scan().Frame4.changed.connect([&] { captions.push_back(scan().Frame4.caption()); });
+
+  scan().Command6.click();
+
+  ASSERT_EQ(captions.size(), 257u);
+  EXPECT_EQ(captions.front(), "Searching...");
+  for (int n = 1; n <= 255; ++n) {
+    EXPECT_EQ(captions[static_cast<std::size_t>(n)],
+              "Searching: 192.168.1." + std::to_string(n) + ":80");
+  }
+  EXPECT_EQ(captions.back(), "Done Search");
+  EXPECT_EQ(scan().Label2.foreColor(), 0x000000u);
+  EXPECT_EQ(scan().Label2.caption(), "Search Available Servers on Network");
+}
+
+TEST_F(ServerScanTest, StopListsNothingFromTheProbeUnderWayOnwardAndLaunchesNoMore) {
+  typeAddress("10.0.0.1");
+  hosts.acceptAfter = {{{"10.0.0.1", 80}, 5}, {{"10.0.0.3", 80}, 5}, {{"10.0.0.40", 80}, 5}};
+  std::size_t attempts_at_stop = 0;
+  // Host 2 is silent: at 50 ms it is the probe being reported, its budget still running.
+  fake.loop.scheduleAt(50, [&] {
+    EXPECT_EQ(scan().Frame4.caption(), "Searching: 10.0.0.2:80");
+    attempts_at_stop = hosts.attempts.size();
+    scan().Command6.click();
+    EXPECT_EQ(scan().Command6.caption(), "Search");
+  });
+
+  scan().Command6.click();
+
+  EXPECT_EQ(scan().Text1.text(), "10.0.0.1:80\r\n");
+  EXPECT_EQ(hosts.attempts.size(), attempts_at_stop);
+  EXPECT_EQ(scan().Frame4.caption(), "Done Search");
+  EXPECT_EQ(scan().Command6.caption(), "Search");
+  EXPECT_EQ(fake.sockets.socket("Winsock2").state(), socket_state::kClosed);
+}
+
+TEST_F(ServerScanTest, StopRequestPassesTheAddressChecksFirst) {
+  typeAddress("10.0.0.1");
+  fake.loop.scheduleAt(20, [&] {
+    scan().Text3_0.setText("");
+    scan().Command6.click();  // answered with the message; the scan goes on
+  });
+  scan().Command6.click();
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kAddressRequired});
+  EXPECT_EQ(hosts.attempts.size(), 255u);
+  EXPECT_EQ(scan().Frame4.caption(), "Done Search");
+}
+
+TEST_F(ServerScanTest, ExitDuringAScanEndsTheProgramAtOnce) {
+  typeAddress("10.0.0.1");
+  clickAt(30, app->Command3);
+  EXPECT_THROW(scan().Command6.click(), ProgramEnded);
+  EXPECT_TRUE(fake.loop.programEnded());
+  EXPECT_EQ(fake.sockets.socket("Winsock2").state(), socket_state::kClosed);
+  EXPECT_LT(hosts.attempts.size(), 255u);
+}
+
+struct RefusedCase {
+  const char* name;
+  std::string box;
+  std::string scanAddress;
+  std::initializer_list<int> boxes;
+  std::vector<std::string> messages;
+  std::size_t attempts;
+};
+
+TEST_F(ServerScanTest, MessagesForWhatCannotBeScanned) {
+  const std::vector<RefusedCase> cases = {
+      {"empty box", "", "10.0.0.1", {0}, {kAddressRequired}, 0},
+      {"three parts", "10.0.0", "10.0.0", {0}, {"Invalid IP Address.", kAddressInvalid}, 0},
+      {"five parts", "1.2.3.4.5", "1.2.3.4.5", {0}, {"Invalid IP Address.", kAddressInvalid}, 0},
+      {"no box ticked", "10.0.0.1", "10.0.0.1", {}, {}, 0},
+      {"other not a number", "10.0.0.1", "10.0.0.1", {4}, {kImproperPort}, 0},
+      {"80 then a bad other", "10.0.0.1", "10.0.0.1", {0, 4}, {kImproperPort}, 255},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.dialogs.messages.clear();
+    hosts.attempts.clear();
+    scan().Text3_0.setText(c.box);
+    scan().ScanAddress = c.scanAddress;
+    scan().Text4.setText("80a");
+    tick(c.boxes);
+    std::size_t attempts_at_message = 0;
+    fake.dialogs.onMessage = [&](const MessageBoxRequest&) {
+      attempts_at_message = hosts.attempts.size();
+    };
+    scan().Command6.click();
+    EXPECT_EQ(fake.dialogs.texts(), c.messages);
+    EXPECT_EQ(hosts.attempts.size(), c.attempts);
+    EXPECT_EQ(scan().Command6.caption(), "Search");
+    EXPECT_EQ(scan().Text1.text(), "");
+    if (!c.messages.empty() && c.messages.back() == kImproperPort) {
+      // Only once port 80 has been swept and reported does the message come.
+      EXPECT_EQ(attempts_at_message, c.attempts);
+      EXPECT_EQ(fake.dialogs.messages.back().title, "Lanthorn Configurator");
+      EXPECT_EQ(fake.dialogs.messages.back().icon, MessageIcon::None);
+      EXPECT_EQ(scan().Frame4.caption(), "Done Search");
+    }
+    if (c.messages.size() == 2) {
+      EXPECT_EQ(fake.dialogs.messages[0].icon, MessageIcon::Information);
+      EXPECT_EQ(fake.dialogs.messages[1].icon, MessageIcon::None);
+    }
+  }
+}
+
+TEST_F(ServerScanTest, FailedStepsLeaveALineButARefusedConnectDoesNot) {
+  typeAddress("10.0.0.1");
+  fake.sockets.socket("Winsock2").failNext("connect", socket_error::kInvalidOperation);
+  hosts.acceptAfter = {{{"10.0.0.2", 80}, 1}};
+  scan().Command6.click();
+  EXPECT_EQ(scan().Text1.text(), "Failed 10.0.0.1\r\n10.0.0.2:80\r\n");
+
+  fake.sockets.socket("Winsock2").failNext("connect", socket_error::kConnectionRefused);
+  hosts.acceptAfter.clear();
+  scan().Command6.click();
+  EXPECT_EQ(scan().Text1.text(), "");
+  EXPECT_EQ(scan().Label2.caption(), "Search Available Servers on Network");
+}
+
+TEST_F(ServerScanTest, OtherPortOutOfRangeFailsEachProbeAndTurnsTheHeadingBlue) {
+  typeAddress("10.0.0.1");
+  tick({4});
+  scan().Text4.setText(" 70000 ");
+  scan().Command6.click();
+  std::string expected;
+  for (int n = 1; n <= 255; ++n) expected += "Failed 10.0.0." + std::to_string(n) + "\r\n";
+  EXPECT_EQ(scan().Text1.text(), expected);
+  EXPECT_EQ(scan().Label2.foreColor(), 0x0000FFu);
+}
+
+TEST_F(ServerScanTest, OtherPortTextIsReadAsEachProbeIsLaunched) {
+  typeAddress("10.0.0.1");
+  tick({4});
+  hosts.acceptAfter = {{{"10.0.0.254", 9090}, 1}, {{"10.0.0.254", 8080}, 1}};
+  fake.loop.scheduleAt(50, [&] { scan().Text4.setText("9090"); });
+  scan().Command6.click();
+  std::size_t switched = 0;
+  while (switched < hosts.attempts.size() && hosts.attempts[switched].port == 8080) ++switched;
+  EXPECT_GT(switched, 0u);
+  EXPECT_LT(switched, 254u);
+  for (std::size_t i = switched; i < hosts.attempts.size(); ++i) {
+    EXPECT_EQ(hosts.attempts[i].port, 9090);
+  }
+  EXPECT_EQ(scan().Text1.text(), "10.0.0.254:9090\r\n");
+}
+
+TEST_F(ServerScanTest, AddressBoxFeedsTheScanAddress) {
+  scan().Text3_0.setText("10.1.2.3");
+  EXPECT_EQ(scan().ScanAddress, "");  // the box has not lost the focus yet
+  scan().Text3_0.doubleClicked.notify();
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"Invalid IP Address."});
+  EXPECT_EQ(scan().ScanAddress, "");
+
+  scan().Text3_0.lostFocus.notify();
+  EXPECT_EQ(scan().ScanAddress, "10.1.2.3");
+  scan().Text3_0.setText("10.9.9.9");
+  scan().Text3_0.doubleClicked.notify();
+  EXPECT_EQ(scan().ScanAddress, "10.9.9.9");
+  EXPECT_EQ(fake.dialogs.messages.size(), 1u);
+}
+
+TEST_F(ServerScanTest, StartUpTicksPort80AndPutsLookupUnderTheAddressBox) {
+  EXPECT_EQ(scan().Check1[0]->value(), 1);
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(scan().Check1[i]->value(), 0);
+  EXPECT_EQ(scan().Text4.text(), "8080");
+  const Geometry& box = scan().Text3_0.geometry();
+  const Geometry& button = app->addressLookup.Command7.geometry();
+  EXPECT_GE(box.left, 0);
+  EXPECT_EQ(button.left, box.left);
+  EXPECT_EQ(button.width, box.width);
+  EXPECT_GT(button.top, box.top);
+}
+
+TEST_F(ServerScanTest, DoubleClickOnAResultOpensTheWholeEntry) {
+  typeAddress("10.0.0.1");
+  hosts.acceptAfter = {{{"10.0.0.3", 80}, 1}, {{"10.0.0.200", 80}, 1}};
+  scan().Command6.click();
+  ASSERT_EQ(scan().Text1.text(), "10.0.0.3:80\r\n10.0.0.200:80\r\n");
+  scan().Text1.doubleClickedAt.notify(20);  // on the "2" of ".200"
+  ASSERT_EQ(fake.shell.starts.size(), 1u);
+  EXPECT_EQ(fake.shell.starts[0].arguments, std::vector<std::string>{"10.0.0.200:80"});
+}
+
+TEST(ScanTextTest, PrefixesPortsAndEntries) {
+  EXPECT_EQ(ScanPrefix("192.168.1.77"), "192.168.1.");
+  EXPECT_EQ(ScanPrefix("192.168.1."), "192.168.1.");
+  EXPECT_EQ(ScanPrefix("nodots"), "");
+
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> ports = {
+      {"8080", 8080},
+      {" 8080 ", 8080},
+      {"+80", 80},
+      {"-1", -1},
+      {"70000", 70000},
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"80a", std::nullopt},
+      {"8.5", std::nullopt},
+      {"-", std::nullopt},
+      {"99999999999999999999999", std::nullopt}};
+  for (const auto& [text, number] : ports) EXPECT_EQ(PortNumber(text), number) << text;
+
+  for (const auto& [text, four] : std::vector<std::pair<std::string, bool>>{
+           {"a.b.c.d", true}, {"...", true}, {"1.2.3", false}, {"1.2.3.4.5", false}, {"", false}}) {
+    EXPECT_EQ(HasFourParts(text), four) << text;
+  }
+
+  const std::string text = "10.0.0.3:80\r\n192.168.1.20:8000\r\nFailed 10.0.0.9\r\n\r\n";
+  const std::vector<std::pair<std::size_t, std::string>> entries = {
+      {0, "10.0.0.3:80"},
+      {5, "10.0.0.3:80"},
+      {11, "10.0.0.3:80"},  // just behind
+      {12, ""},
+      {13, "192.168.1.20:8000"},
+      {22, "192.168.1.20:8000"},
+      {33, "Failed"},
+      {38, "Failed"},
+      {39, "10.0.0.9"},
+      {50, ""},
+      {999, ""}};
+  for (const auto& [position, entry] : entries) {
+    EXPECT_EQ(EntryAt(text, position), entry) << position;
+  }
+  EXPECT_EQ(EntryAt("", 0), "");
+  EXPECT_EQ(EntryAt("1.2.3.4:80", 10), "1.2.3.4:80");
+}
+
+}  // namespace
+}  // namespace lanthorn::testing
