@@ -98,7 +98,9 @@ TEST_F(MainWindowViewTest, EthernetPanelWidgetsAreNamedAsAPersonReadsThem) {
   };
   for (const auto& [name, spoken] : expected) {
     QWidget* w = widget(name);
-    if (w != nullptr) EXPECT_EQ(SpokenName(w), spoken) << name;
+    if (w != nullptr) {
+      EXPECT_EQ(SpokenName(w), spoken) << name;
+    }
   }
 }
 
