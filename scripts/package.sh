@@ -47,6 +47,10 @@ case "$(dpkg-deb -f "$app_deb" Depends)" in
   *) fail "$app_deb does not depend on the Qt libraries it links" ;;
 esac
 
+# Dependencies resolve against the configured archives (a simulation: nothing is installed).
+apt-get install --simulate "./$app_deb" "./$sim_deb" >/dev/null ||
+  fail "the packages' dependencies do not resolve"
+
 unpacked="$(mktemp -d -t lanthorn-deb.XXXXXX)"
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$app_deb" "$unpacked"
