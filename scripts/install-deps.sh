@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need, when missing.
+#   scripts/install-deps.sh [PACKAGE...]   (the named packages instead of the usual set)
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   iproute2 util-linux
   fonts-liberation fonts-dejavu-core
 )
+[ "$#" -gt 0 ] && packages=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

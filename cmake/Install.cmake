@@ -1,0 +1,19 @@
+# Where `cmake --install` puts things. Component "lanthorn" is the program with its desktop
+# entry, icons and metainfo; component "boardsim" is the module emulator and the private test
+# LAN script, for demonstrations without hardware.
+include(GNUInstallDirs)
+
+set(LANTHORN_APP_ID org.lanthorn.Configurator)
+set(LANTHORN_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
+
+install(TARGETS lanthorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lanthorn)
+install(FILES ${LANTHORN_DATA_DIR}/${LANTHORN_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT lanthorn)
+install(FILES ${LANTHORN_DATA_DIR}/${LANTHORN_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT lanthorn)
+install(DIRECTORY ${LANTHORN_DATA_DIR}/icons/hicolor
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons COMPONENT lanthorn)
+
+install(TARGETS boardsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT boardsim)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/private-lan.sh
+  DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME lanthorn-private-lan COMPONENT boardsim)

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds the Debian packages lanthorn and lanthorn-boardsim into build-package/ (or
+# $LANTHORN_PACKAGE_BUILD_DIR), checks the desktop entry and metainfo, lists what each package
+# holds and runs the program from an unpacked copy, without a display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+scripts/install-deps.sh dpkg-dev desktop-file-utils appstream
+
+build_dir="${LANTHORN_PACKAGE_BUILD_DIR:-build-package}"
+app_id=org.lanthorn.Configurator
+
+desktop-file-validate "data/$app_id.desktop"
+appstreamcli validate --no-net "data/$app_id.metainfo.xml"
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DLANTHORN_BUILD_TESTS=OFF -DLANTHORN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build_dir" -j2 --target lanthorn boardsim
+rm -f "$build_dir"/*.deb
+(cd "$build_dir" && cpack -G DEB)
+
+fail() {
+  echo "package: $*" >&2
+  exit 1
+}
+find_deb() {
+  local found=("$build_dir/$1"_*.deb)
+  [ -f "${found[0]}" ] || fail "no $1 package in $build_dir"
+  echo "${found[0]}"
+}
+app_deb="$(find_deb lanthorn)"
+sim_deb="$(find_deb lanthorn-boardsim)"
+
+for deb in "$app_deb" "$sim_deb"; do
+  echo
+  echo "== $deb"
+  dpkg-deb -f "$deb" Package Version Architecture Maintainer Depends
+  dpkg-deb -c "$deb"
+  case "$(dpkg-deb -f "$deb" Depends)" in
+    *libc6*) ;;
+    *) fail "$deb: no computed library dependencies" ;;
+  esac
+done
+case "$(dpkg-deb -f "$app_deb" Depends)" in
+  *libqt6widgets6*) ;;
+  *) fail "$app_deb does not depend on the Qt libraries it links" ;;
+esac
+
+# Dependencies resolve against the configured archives (a simulation: nothing is installed).
+apt-get install --simulate "./$app_deb" "./$sim_deb" >/dev/null ||
+  fail "the packages' dependencies do not resolve"
+
+unpacked="$(mktemp -d -t lanthorn-deb.XXXXXX)"
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$app_deb" "$unpacked"
+dpkg-deb -x "$sim_deb" "$unpacked"
+
+expected=(
+  usr/bin/lanthorn
+  "usr/share/applications/$app_id.desktop"
+  "usr/share/metainfo/$app_id.metainfo.xml"
+  "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+  usr/bin/boardsim
+  usr/bin/lanthorn-private-lan
+)
+for size in 16 24 32 48 64 128 256; do
+  expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+for path in "${expected[@]}"; do
+  [ -f "$unpacked/$path" ] || fail "$path is not in the packages"
+done
+desktop-file-validate "$unpacked/usr/share/applications/$app_id.desktop"
+
+# As a user would start it from a terminal without a desktop session.
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+version="$(dpkg-deb -f "$app_deb" Version)"
+echo
+echo "== $unpacked/usr/bin/lanthorn --version"
+out="$("${no_display[@]}" "$unpacked/usr/bin/lanthorn" --version)"
+echo "$out"
+[ "$out" = "lanthorn $version" ] || fail "--version printed '$out', expected 'lanthorn $version'"
+
+echo "== $unpacked/usr/bin/lanthorn --help"
+out="$("${no_display[@]}" "$unpacked/usr/bin/lanthorn" --help)"
+echo "$out"
+case "$out" in
+  Usage:*--version*) ;;
+  *) fail "--help printed no usage" ;;
+esac
+
+echo "== $unpacked/usr/bin/boardsim --help"
+"$unpacked/usr/bin/boardsim" --help >/dev/null || fail "boardsim --help failed"
+echo
+echo "package: $(basename "$app_deb") and $(basename "$sim_deb") built and checked"
