@@ -28,6 +28,7 @@ class FakeEventLoop : public EventLoop {
   void processEvents() override;
   void waitForEvents() override;
   void pause(int milliseconds) override;
+  double nowMs() const override { return static_cast<double>(now_); }
   std::unique_ptr<Timer> createTimer() override;
   [[noreturn]] void endProgram() override;
 
@@ -42,6 +43,8 @@ class FakeEventLoop : public EventLoop {
   void runFor(std::int64_t duration) { runUntil(now_ + duration); }
   bool programEnded() const { return program_ended_; }
   int processEventsCalls() const { return process_events_calls_; }
+  // Every blocking pause, in order.
+  const std::vector<int>& pauses() const { return pauses_; }
 
  private:
   class FakeTimer;
@@ -61,6 +64,7 @@ class FakeEventLoop : public EventLoop {
   std::vector<FakeTimer*> timers_;
   bool program_ended_ = false;
   int process_events_calls_ = 0;
+  std::vector<int> pauses_;
 };
 
 }  // namespace lanthorn::testing

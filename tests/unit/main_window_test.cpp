@@ -148,6 +148,18 @@ TEST_F(MainWindowTest, ToolbarDispatchesByKeyAndSwallowsFailures) {
   ASSERT_EQ(udp().sent().size(), 1u);
   EXPECT_EQ(udp().sent()[0].data, (Bytes{'F', 'I', 'N', 'D'}));
 
+  // "Upload" reaches the upload: nothing without a board, the file dialog with one.
+  app->boards.BoardSelected = kFalse;
+  app->Toolbar1_ButtonClick("Upload");
+  EXPECT_TRUE(fake.dialogs.fileRequests.empty());
+  answerAt(fake.loop.now() + 10, TestRecord{});
+  app->Toolbar1_ButtonClick("SearchBoard");
+  ASSERT_EQ(app->boards.BoardSelected, kTrue);
+  app->Toolbar1_ButtonClick("Upload");
+  ASSERT_EQ(fake.dialogs.fileRequests.size(), 1u);
+  EXPECT_EQ(fake.dialogs.fileRequests[0].title, "File Select");
+  EXPECT_EQ(app->boards.OperationState, operation_state::kSearching);  // cancelled: unchanged
+
   EXPECT_THROW(app->Toolbar1_ButtonClick("Exit"), ProgramEnded);
 }
 

@@ -4,6 +4,7 @@
 #include "config/board_discovery.h"
 #include "config/board_state.h"
 #include "config/config_transport.h"
+#include "config/firmware_file.h"
 #include "config/firmware_upload.h"
 #include "config/settings_editor.h"
 #include "config/settings_fields.h"
@@ -43,6 +44,7 @@ class ModuleConfiguration : public ConfigAnswers {
   SettingsEditor editor_;
   SettingsSave save_;
   BoardDiscovery discovery_;
+  DiskFirmwareFiles files_;
   FirmwareUpload upload_;
 };
 
