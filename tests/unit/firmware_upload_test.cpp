@@ -116,6 +116,7 @@ struct UploadRig {
   FakeStatusWindows statusWindows{fake.loop};
   std::vector<Handover> handovers;
   std::function<void()> onConnected = [this] { winsockUP().completeConnect(); };
+  std::function<void()> onProgress;
   std::unique_ptr<frmState> window;
   FunctionStatusHost host{[this] {
     window = std::make_unique<frmState>(fake.platform, state, unit);
@@ -124,6 +125,7 @@ struct UploadRig {
       if (window->ProgressFile.maximum() > 10 && value > 0 &&
           (handovers.empty() || handovers.back().value != value)) {
         handovers.push_back({value, fake.loop.now()});
+        if (onProgress) onProgress();
       }
     });
     window->ShowMsg();
@@ -201,8 +203,10 @@ TEST_F(FirmwareUploadTest, StreamIsTheLengthThenTheFileInPacedChunks) {
 TEST_F(FirmwareUploadTest, TimeSpentBetweenChunksDoesNotAddUp) {
   addFile("/fw/a.bin", 4096);
   fake.dialogs.chosenFile = "/fw/a.bin";
-  // Something slow runs in the event handling after the first chunk (at 1400).
-  fake.loop.scheduleAt(500 + 100 + 300 + 500, [this] { fake.loop.pause(120); });
+  // Showing the first chunk's progress (at 1400) is slow.
+  onProgress = [this] {
+    if (handovers.size() == 1) fake.loop.pause(120);
+  };
   upload();
   // The next pause is shortened by what the event took; the last chunk is on time.
   EXPECT_EQ(fake.loop.pauses(), (std::vector<int>{500, 300, 500, 120, 380, 500, 500}));
@@ -221,12 +225,12 @@ TEST(FirmwareUploadFailure, EachEndsInFailToUploadAndStaysSo) {
       // The module hangs up after the first chunk: no "Complete uploading" for half an image.
       {"closed part way",
        [](UploadRig& t) {
-         t.fake.loop.scheduleAt(500 + 100 + 800, [&t] { t.winsockUP().peerClose(); });
+         t.fake.loop.scheduleAt(500 + 100 + 800 + 1, [&t] { t.winsockUP().peerClose(); });
        },
        2048},
       {"reset part way",
        [](UploadRig& t) {
-         t.fake.loop.scheduleAt(500 + 100 + 800,
+         t.fake.loop.scheduleAt(500 + 100 + 800 + 1,
                                 [&t] { t.winsockUP().raiseError(socket_error::kConnectionReset); });
        },
        2048},

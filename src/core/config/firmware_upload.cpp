@@ -175,14 +175,16 @@ void FirmwareUpload::Transfer(frmState& window) {
     due += kChunkPauseMs;
     std::uint64_t sent = 0;
     while (sent != length) {
-      // A connection that ended between chunks takes nothing more.
-      if (sent != 0 && socket.state() != socket_state::kConnected) {
-        throw SocketError(socket_error::kInvalidOperation, "Connection lost during the file");
-      }
       const std::size_t chunk =
           static_cast<std::size_t>(std::min<std::uint64_t>(kFirmwareChunkSize, length - sent));
       const Bytes bytes = file->Read(chunk);
       PauseUntil(due);
+      // A module that hung up during the pause is heard of only through its Close event;
+      // without looking first, the next chunk would go out as if it had been taken.
+      loop.processEvents();
+      if (socket.state() != socket_state::kConnected) {
+        throw SocketError(socket_error::kInvalidOperation, "Connection lost during the file");
+      }
       socket.sendData(bytes);
       due = loop.nowMs() + kChunkPauseMs;
       sent += chunk;
