@@ -140,9 +140,10 @@ int main(int argc, char* argv[]) {
   std::printf("length to last chunk: %.3f ms; 300 + 500 x %d = %.0f ms (%+.3f ms)\n", stream_ms,
               chunks, formula, stream_ms - formula);
   // boardsim hangs up once it has the whole image, which ends the upload before Timer3.
-  std::printf("file chosen to result shown: %.1f ms; nominal 500 announce + %.0f + 100 = %.0f "
-              "ms when the module hangs up at once (+ 3000 when it waits for Timer3)\n",
-              result_ms, formula, 500 + formula + 100);
+  std::printf(
+      "file chosen to result shown: %.1f ms; nominal 500 announce + %.0f + 100 = %.0f "
+      "ms when the module hangs up at once (+ 3000 when it waits for Timer3)\n",
+      result_ms, formula, 500 + formula + 100);
   boardsim.kill();
   boardsim.waitForFinished(3000);
   return result == QLatin1String("Complete uploading") && ok_line ? 0 : 1;

@@ -53,8 +53,8 @@ class FileDialogDriver {
     QTest::keyClicks(name, file.fileName());
     QTest::keyClick(name, Qt::Key_Return);
     if (!QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 2000)) {
-      ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << " (box: "
-                    << name->text().toStdString() << ")";
+      ADD_FAILURE() << "the file dialog did not take " << path.toStdString()
+                    << " (box: " << name->text().toStdString() << ")";
       dialog->reject();
       return;
     }
@@ -152,8 +152,8 @@ TEST_F(UploadE2eTest, ImageArrivesByteForByteAndCompletes) {
   EXPECT_EQ(files.dialogs, 1);
   EXPECT_EQ(statusTexts(), std::vector<QString>{"status: Complete uploading"});
   EXPECT_EQ(sim->countLinesStartingWith("received FIRS for 02:00:00:00:00:21 (90 bytes)"), 1);
-  EXPECT_TRUE(WaitFor([this] { return sim->countLinesStartingWith("firmware ok 3000 bytes") == 1; },
-                      2000))
+  EXPECT_TRUE(
+      WaitFor([this] { return sim->countLinesStartingWith("firmware ok 3000 bytes") == 1; }, 2000))
       << sim->lines().join('\n').toStdString();
   EXPECT_EQ(sim->countLinesStartingWith("chunk "), 3);
   EXPECT_GT(reads.count(), 0);

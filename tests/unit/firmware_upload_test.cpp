@@ -188,8 +188,8 @@ TEST_F(FirmwareUploadTest, StreamIsTheLengthThenTheFileInPacedChunks) {
     ASSERT_EQ(handovers.size(), c.chunks);
     const std::int64_t prefix_time = start + 500 + 100;
     for (std::size_t k = 0; k < c.chunks; ++k) {
-      EXPECT_EQ(handovers[k].value, std::min<double>(1024.0 * static_cast<double>(k + 1),
-                                                     static_cast<double>(c.size)));
+      EXPECT_EQ(handovers[k].value,
+                std::min<double>(1024.0 * static_cast<double>(k + 1), static_cast<double>(c.size)));
       EXPECT_EQ(handovers[k].time, prefix_time + 300 + 500 * static_cast<std::int64_t>(k + 1));
     }
     // Timer3 ends the upload 3000 ms after the last chunk, the result 100 ms later.
@@ -220,8 +220,7 @@ TEST(FirmwareUploadFailure, EachEndsInFailToUploadAndStaysSo) {
     std::function<void(UploadRig&)> script;
     std::size_t bytesReadAtMost;
   } cases[] = {
-      {"refused", [](UploadRig& t) { t.onConnected = [&t] { t.winsockUP().raiseError(); }; },
-       0},
+      {"refused", [](UploadRig& t) { t.onConnected = [&t] { t.winsockUP().raiseError(); }; }, 0},
       // The module hangs up after the first chunk: no "Complete uploading" for half an image.
       {"closed part way",
        [](UploadRig& t) {

@@ -9,7 +9,8 @@ class MainWindowTest : public AppFixture {};
 
 TEST_F(MainWindowTest, StartUpLeavesTheWindowReady) {
   EXPECT_EQ(app->window.caption(), "ZANTE Network Utility   Ver 1.0");
-  EXPECT_EQ(app->configuration.fields.ListBoards.columns(), std::vector<std::string>{"MAC Address"});
+  EXPECT_EQ(app->configuration.fields.ListBoards.columns(),
+            std::vector<std::string>{"MAC Address"});
 
   FakeSocket& socket = udp();
   EXPECT_EQ(socket.state(), socket_state::kOpen);

@@ -123,9 +123,7 @@ void FirmwareSession::NoteChunkArrivals(qint64 from, qint64 to) {
   const double at = clock_.nsecsElapsed() / 1e6;
   for (qint64 start = (from + kChunkSize - 1) / kChunkSize * kChunkSize; start < to;
        start += kChunkSize) {
-    LogEvent(QStringLiteral("chunk %1 at %2 ms")
-                 .arg(start / kChunkSize + 1)
-                 .arg(at, 0, 'f', 3));
+    LogEvent(QStringLiteral("chunk %1 at %2 ms").arg(start / kChunkSize + 1).arg(at, 0, 'f', 3));
   }
 }
 

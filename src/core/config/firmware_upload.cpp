@@ -61,8 +61,7 @@ std::string UploadProgressText(std::uint64_t sent, std::uint64_t length) {
 }
 
 FirmwareUpload::FirmwareUpload(Platform& platform, BoardState& state, SettingsFields& fields,
-                               ConfigSender& sender, StatusWindowHost& host,
-                               FirmwareFiles& files)
+                               ConfigSender& sender, StatusWindowHost& host, FirmwareFiles& files)
     : platform_(platform),
       state_(state),
       fields_(fields),

@@ -17,8 +17,7 @@ namespace lanthorn {
 // editor and save, and the firmware upload, over the configuration sockets.
 class ModuleConfiguration : public ConfigAnswers {
  public:
-  ModuleConfiguration(Platform& platform, BoardState& state, Delay& delay,
-                      StatusWindowHost& host);
+  ModuleConfiguration(Platform& platform, BoardState& state, Delay& delay, StatusWindowHost& host);
   ModuleConfiguration(const ModuleConfiguration&) = delete;
   ModuleConfiguration& operator=(const ModuleConfiguration&) = delete;
 

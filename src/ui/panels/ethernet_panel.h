@@ -22,8 +22,7 @@ class EthernetPanel : public QWidget {
   Q_OBJECT
 
  public:
-  EthernetPanel(ModuleConfiguration& configuration, BoardListCommands& commands,
-                QWidget* parent);
+  EthernetPanel(ModuleConfiguration& configuration, BoardListCommands& commands, QWidget* parent);
 };
 
 }  // namespace lanthorn::ui
