@@ -11,7 +11,8 @@ namespace {
 // The fake outlives nothing: a socket that the logic destroys must leave the factory.
 class OwnedFakeSocket : public FakeSocket {
  public:
-  OwnedFakeSocket(SocketProtocol protocol, std::string name, std::shared_ptr<FakeNetwork> network,
+  OwnedFakeSocket(SocketProtocol protocol, std::string name,
+                  std::shared_ptr<FakeNetwork> network,
                   std::map<std::string, FakeSocket*>& registry)
       : FakeSocket(protocol, std::move(name), std::move(network)), registry_(registry) {}
   ~OwnedFakeSocket() override {
@@ -83,8 +84,7 @@ void FakeSocket::require(SocketProtocol protocol, const char* call) const {
 
 void FakeSocket::requireClosed(const char* call) const {
   if (state_ != socket_state::kClosed) {
-    throw SocketError(socket_error::kInvalidOperation,
-                      std::string(call) + " needs a closed socket");
+    throw SocketError(socket_error::kInvalidOperation, std::string(call) + " needs a closed socket");
   }
 }
 
