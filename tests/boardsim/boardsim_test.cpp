@@ -370,6 +370,8 @@ TEST_P(FirmwareStreamTest, BoardsimChecksTheStreamAnnouncedByFirs) {
                         QStringLiteral("--expect-firmware"),
                         WriteFile(QStringLiteral("firmware.bin"), file)};
   for (const QString& fault : param.faults) arguments << QStringLiteral("--fault") << fault;
+  const bool stalls = param.faults.contains(QStringLiteral("stall-firmware=1024"));
+  if (stalls) arguments << QStringLiteral("--firmware-timeout") << QStringLiteral("300");
   StartBoardsim(arguments);
 
   tool_.Broadcast(Message("FIRS", TestRecord::WithMac(0x01)));
@@ -407,13 +409,14 @@ TEST_P(FirmwareStreamTest, BoardsimChecksTheStreamAnnouncedByFirs) {
     EXPECT_EQ(output.count(QStringLiteral("\nchunk ")), param.chunks) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("\nchunk %1 at ").arg(param.chunks)));
   }
-  if (param.faults.contains(QStringLiteral("stall-firmware=1024"))) {
-    // Still open; when the configurator gives up, the rest was never read.
-    upload.disconnectFromHost();
+  if (stalls) {
+    // The rest is never read; the module's idle timeout ends the connection.
     EXPECT_FALSE(
-        boardsim_.TakeLine(QStringLiteral("firmware failed: connection closed after 1024 of 3000"))
+        boardsim_.TakeLine(QStringLiteral("firmware failed: no data for 300 ms after 1024 of 3000"))
             .isEmpty())
         << boardsim_.Output();
+    EXPECT_TRUE(upload.state() == QAbstractSocket::UnconnectedState ||
+                upload.waitForDisconnected(kGuardMs));
     return;
   }
   if (param.sent >= kLength) {

@@ -18,7 +18,7 @@ namespace lanthorn::testing {
 namespace {
 
 // Plays the user at the file dialog: types the path and presses Enter, or presses Escape
-// when there is no path. Calls `accepted` right after Enter.
+// when there is no path. Calls `accepted` once the dialog is gone.
 class FileDialogDriver {
  public:
   FileDialogDriver() {
@@ -58,7 +58,12 @@ class FileDialogDriver {
       dialog->reject();
       return;
     }
-    if (accepted) accepted();
+    // From when the dialog is gone (its folder model may look into files until then).
+    QObject::connect(dialog, &QObject::destroyed, [this] {
+      QTimer::singleShot(0, [this] {
+        if (accepted) accepted();
+      });
+    });
   }
 
   QTimer timer_;
@@ -151,7 +156,9 @@ TEST_F(UploadE2eTest, ImageArrivesByteForByteAndCompletes) {
   pressCtrlU();
   EXPECT_EQ(files.dialogs, 1);
   EXPECT_EQ(statusTexts(), std::vector<QString>{"status: Complete uploading"});
-  EXPECT_EQ(sim->countLinesStartingWith("received FIRS for 02:00:00:00:00:21 (90 bytes)"), 1);
+  EXPECT_TRUE(WaitFor([this] {
+    return sim->countLinesStartingWith("received FIRS for 02:00:00:00:00:21 (90 bytes)") == 1;
+  }));
   EXPECT_TRUE(
       WaitFor([this] { return sim->countLinesStartingWith("firmware ok 3000 bytes") == 1; }, 2000))
       << sim->lines().join('\n').toStdString();
@@ -166,7 +173,7 @@ TEST_F(UploadE2eTest, RefusedConnectionFailsWithoutReadingTheFile) {
   files.accepted = [this] { reads.arm(image_path); };
   pressCtrlU();
   EXPECT_EQ(statusTexts(), std::vector<QString>{"status: Fail to upload"});
-  EXPECT_EQ(sim->countLinesStartingWith("firmware refused"), 1);
+  EXPECT_TRUE(WaitFor([this] { return sim->countLinesStartingWith("firmware refused") == 1; }));
   EXPECT_EQ(reads.count(), 0);
 }
 
@@ -175,7 +182,9 @@ TEST_F(UploadE2eTest, ConnectionClosedPartWayFails) {
   files.path = image_path;
   pressCtrlU();
   EXPECT_EQ(statusTexts(), std::vector<QString>{"status: Fail to upload"});
-  EXPECT_EQ(sim->countLinesStartingWith("firmware closed after 1500 bytes (fault)"), 1);
+  EXPECT_TRUE(WaitFor([this] {
+    return sim->countLinesStartingWith("firmware closed after 1500 bytes (fault)") == 1;
+  })) << sim->lines().join('\n').toStdString();
 }
 
 TEST_F(UploadE2eTest, CancelledDialogSendsNothing) {

@@ -437,6 +437,8 @@ TEST_F(QtSocketTest, BytesToWriteCountsWhatThePeerHasNotTakenYet) {
   client->connect();
   ASSERT_TRUE(waitUntil([&] { return log.has("connect") && peer.hasPendingConnections(); }));
   std::unique_ptr<QTcpSocket> accepted(peer.nextPendingConnection());
+  // Qt would otherwise read everything into its own buffer on the peer's behalf.
+  accepted->setReadBufferSize(64 * 1024);
 
   // More than the system's buffers hold while the peer does not read.
   constexpr long kSize = 32 * 1024 * 1024;
@@ -444,6 +446,7 @@ TEST_F(QtSocketTest, BytesToWriteCountsWhatThePeerHasNotTakenYet) {
   settle(50);
   EXPECT_GT(client->bytesToWrite(), 0);
 
+  accepted->setReadBufferSize(0);
   qint64 taken = 0;
   ASSERT_TRUE(waitUntil([&] {
     taken += accepted->readAll().size();

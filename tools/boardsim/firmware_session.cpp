@@ -44,6 +44,8 @@ FirmwareSession::FirmwareSession(QTcpSocket* socket, QString mac_text,
                .arg(ProgressText()),
            Ending::kAbort);
   });
+  // Qt reads ahead into its own buffer; a module that stops reading must not.
+  if (behaviour_.stall_firmware_after) socket_->setReadBufferSize(kChunkSize);
   connect(socket_, &QTcpSocket::readyRead, this, &FirmwareSession::ReadAvailable);
   connect(socket_, &QTcpSocket::disconnected, this, &FirmwareSession::ConnectionEnded);
   connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -99,9 +101,10 @@ void FirmwareSession::ReadBody() {
   }
   if (behaviour_.stall_firmware_after && body_.size() >= *behaviour_.stall_firmware_after &&
       body_.size() < length_) {
-    // The rest stays in the socket; the connection ends when the configurator ends it.
+    // The rest stays with the system, whose buffers fill until the sender has to hold its
+    // bytes; the idle timeout then ends the connection.
     stalled_ = true;
-    idle_timer_.stop();
+    socket_->setReadBufferSize(1);
     LogEvent(QStringLiteral("firmware stalled after %1 bytes (fault)").arg(body_.size()));
     return;
   }
