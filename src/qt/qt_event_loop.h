@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -34,11 +35,17 @@ class QtTimer : public Timer {
 // The user-interface thread's Qt event loop.
 class QtEventLoop : public EventLoop {
  public:
+  QtEventLoop() { clock_.start(); }
+
   void processEvents() override;
   void waitForEvents() override;
   void pause(int milliseconds) override;
+  double nowMs() const override { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
   std::unique_ptr<Timer> createTimer() override;
   [[noreturn]] void endProgram() override;
+
+ private:
+  QElapsedTimer clock_;
 };
 
 }  // namespace lanthorn

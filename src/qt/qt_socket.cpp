@@ -126,6 +126,11 @@ long QtSocket::bytesReceived() const {
   return tcp_ ? static_cast<long>(tcp_->bytesAvailable()) : 0;
 }
 
+long QtSocket::bytesToWrite() const {
+  if (protocol_ != SocketProtocol::Tcp || !tcp_ || state_ == socket_state::kClosed) return 0;
+  return static_cast<long>(tcp_->bytesToWrite());
+}
+
 void QtSocket::require(SocketProtocol protocol, const char* call) const {
   if (protocol_ != protocol) {
     throw SocketError(socket_error::kInvalidOperation,

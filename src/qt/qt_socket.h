@@ -59,6 +59,7 @@ class QtSocket : public QObject, public Socket {
   std::string remoteHostIP() const override { return remote_host_ip_; }
   int state() const override { return state_; }
   long bytesReceived() const override;
+  long bytesToWrite() const override;
 
   void bind() override;
   void connect() override;

@@ -19,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <limits>
 
 namespace lanthorn::ui {
 
@@ -384,8 +385,15 @@ void BindProgressBar(QProgressBar* widget, ProgressBar& bar) {
   BindControl(widget, bar);
   widget->setTextVisible(false);
   Mirror(widget, bar, [widget, &bar] {
-    widget->setRange(static_cast<int>(bar.minimum()), static_cast<int>(bar.maximum()));
-    widget->setValue(static_cast<int>(bar.value()));
+    // A file's size in bytes can pass what the widget counts in.
+    const double limit = std::numeric_limits<int>::max();
+    const double scale = bar.maximum() > limit ? limit / bar.maximum() : 1.0;
+    widget->setRange(static_cast<int>(bar.minimum() * scale),
+                     static_cast<int>(bar.maximum() * scale));
+    widget->setValue(static_cast<int>(bar.value() * scale));
+    widget->setTextVisible(!bar.text().empty());
+    widget->setFormat(ToQt(bar.text()));
+    widget->setAccessibleDescription(ToQt(bar.text()));
   });
 }
 

@@ -1,8 +1,11 @@
 #include "ui/main_window_view.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 
 #include "app/main_window.h"
@@ -18,6 +21,7 @@ namespace lanthorn::ui {
 namespace {
 
 constexpr int kTabBarHeight = 24;
+const QKeySequence kUploadKeys(Qt::CTRL | Qt::Key_U);
 
 }  // namespace
 
@@ -57,7 +61,7 @@ MainWindowView::MainWindowView(frmNMCConf& model, QWidget* parent)
   body->lower();
 
   // Panel 4 is blank until its tools arrive.
-  panels_[1] = new EthernetPanel(model.configuration, this);
+  panels_[1] = new EthernetPanel(model.configuration, *this, this);
   panels_[2] = new WifiPanel(model.wifiListener, this);
   panels_[3] = new HelpPanel(model.Label20, model.Text5, this);
   panels_[4] = new QWidget(this);
@@ -82,6 +86,29 @@ MainWindowView::MainWindowView(frmNMCConf& model, QWidget* parent)
   };
   fit_window();
   model.window.changed.connect(fit_window);
+
+  // Ctrl+U uploads firmware wherever the focus is in this window.
+  auto* upload = new QShortcut(kUploadKeys, this);
+  upload->setObjectName("UploadShortcut");
+  upload->setContext(Qt::WindowShortcut);
+  connect(upload, &QShortcut::activated, this, [this] { uploadFirmware(); });
+  qApp->installEventFilter(this);
+}
+
+void MainWindowView::uploadFirmware() { model_.Toolbar1_ButtonClick("Upload"); }
+
+bool MainWindowView::eventFilter(QObject* watched, QEvent* event) {
+  // A text box would take Ctrl+U as an editing key and keep it from the shortcut.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (widget != nullptr && widget->window() == this &&
+        QKeySequence(key->keyCombination()) == kUploadKeys) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainWindowView::closeEvent(QCloseEvent* event) {

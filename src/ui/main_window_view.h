@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <array>
 
+#include "ui/panels/ethernet_panel.h"
+
 namespace lanthorn {
 class frmNMCConf;
 }
@@ -11,7 +13,7 @@ namespace lanthorn::ui {
 
 // The main window on screen: the banner, the tab strip with its seven panels and "Exit",
 // each widget mirroring its control in the main window's model.
-class MainWindowView : public QWidget {
+class MainWindowView : public QWidget, private BoardListCommands {
   Q_OBJECT
 
  public:
@@ -19,8 +21,10 @@ class MainWindowView : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void uploadFirmware() override;
   frmNMCConf& model_;
   // FrameTab(1..7); 0 unused.
   std::array<QWidget*, 8> panels_{};

@@ -255,6 +255,7 @@ struct FirmwareCase {
   qsizetype corrupt_at;  // -1: the bytes are the expected file
   bool refused;
   const char* result;  // "%1" stands for the SHA-256 of the file
+  int chunks = -1;     // 1024-byte pieces whose arrival is noted; -1: not checked
 };
 
 void PrintTo(const FirmwareCase& param, std::ostream* os) { *os << param.name; }
@@ -271,6 +272,8 @@ TEST_P(FirmwareStreamTest, BoardsimChecksTheStreamAnnouncedByFirs) {
                         QStringLiteral("--expect-firmware"),
                         WriteFile(QStringLiteral("firmware.bin"), file)};
   for (const QString& fault : param.faults) arguments << QStringLiteral("--fault") << fault;
+  const bool stalls = param.faults.contains(QStringLiteral("stall-firmware=1024"));
+  if (stalls) arguments << QStringLiteral("--firmware-timeout") << QStringLiteral("300");
   StartBoardsim(arguments);
 
   tool_.Broadcast(Message("FIRS", TestRecord::WithMac(0x01)));
@@ -303,6 +306,21 @@ TEST_P(FirmwareStreamTest, BoardsimChecksTheStreamAnnouncedByFirs) {
   const QString result = boardsim_.TakeLine(QStringLiteral("firmware "));
   EXPECT_TRUE(result.startsWith(QString::fromLatin1(param.result).arg(sha)))
       << result.toStdString();
+  if (param.chunks >= 0) {
+    const QString output = QString::fromStdString(boardsim_.Output());
+    EXPECT_EQ(output.count(QStringLiteral("\nchunk ")), param.chunks) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("\nchunk %1 at ").arg(param.chunks)));
+  }
+  if (stalls) {
+    // The rest is never read; the module's idle timeout ends the connection.
+    EXPECT_FALSE(
+        boardsim_.TakeLine(QStringLiteral("firmware failed: no data for 300 ms after 1024 of 3000"))
+            .isEmpty())
+        << boardsim_.Output();
+    EXPECT_TRUE(upload.state() == QAbstractSocket::UnconnectedState ||
+                upload.waitForDisconnected(kGuardMs));
+    return;
+  }
   if (param.sent >= kLength) {
     EXPECT_TRUE(upload.state() == QAbstractSocket::UnconnectedState ||
                 upload.waitForDisconnected(kGuardMs))
@@ -318,7 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
                      3000,
                      -1,
                      false,
-                     "firmware ok 3000 bytes for 02:00:00:00:00:01 sha256 %1"},
+                     "firmware ok 3000 bytes for 02:00:00:00:00:01 sha256 %1",
+                     3},
         FirmwareCase{
             "ContentDiffers", {}, 3000, 1500, false, "firmware failed: byte 1500 differs from "},
         FirmwareCase{"ShorterThanAnnounced",
@@ -339,6 +358,21 @@ INSTANTIATE_TEST_SUITE_P(
                      -1,
                      false,
                      "firmware broken after 1024 bytes (fault)"},
+        FirmwareCase{"ClosedByModule",
+                     {QStringLiteral("close-firmware=1500")},
+                     3000,
+                     -1,
+                     false,
+                     "firmware closed after 1500 bytes (fault)",
+                     2},
+        // It stops reading: what the configurator sent beyond stays unread until it hangs up.
+        FirmwareCase{"StalledByModule",
+                     {QStringLiteral("stall-firmware=1024")},
+                     3000,
+                     -1,
+                     false,
+                     "firmware stalled after 1024 bytes (fault)",
+                     1},
         FirmwareCase{"RefusedByModule", {QStringLiteral("refuse-firmware")}, 3000, -1, true, ""}),
     [](const ::testing::TestParamInfo<FirmwareCase>& info) { return info.param.name; });
 

@@ -119,7 +119,10 @@ void FakeEventLoop::waitForEvents() {
   if (auto event = takeNextDue(next)) event();
 }
 
-void FakeEventLoop::pause(int milliseconds) { now_ += milliseconds; }
+void FakeEventLoop::pause(int milliseconds) {
+  pauses_.push_back(milliseconds);
+  now_ += milliseconds;
+}
 
 void FakeEventLoop::runUntil(std::int64_t time) {
   while (auto next = takeNextDue(time)) next();

@@ -28,6 +28,7 @@ class FakeEventLoop : public EventLoop {
   void processEvents() override;
   void waitForEvents() override;
   void pause(int milliseconds) override;
+  double nowMs() const override { return static_cast<double>(now_); }
   std::unique_ptr<Timer> createTimer() override;
   [[noreturn]] void endProgram() override;
 
@@ -44,6 +45,8 @@ class FakeEventLoop : public EventLoop {
   // The live timers in the order they were made, for tests that must hold one back.
   Timer& timer(std::size_t index);
   int processEventsCalls() const { return process_events_calls_; }
+  // Every blocking pause, in order.
+  const std::vector<int>& pauses() const { return pauses_; }
 
  private:
   class FakeTimer;
@@ -63,6 +66,7 @@ class FakeEventLoop : public EventLoop {
   std::vector<FakeTimer*> timers_;
   bool program_ended_ = false;
   int process_events_calls_ = 0;
+  std::vector<int> pauses_;
 };
 
 }  // namespace lanthorn::testing

@@ -46,6 +46,11 @@ class FakeDialogs : public Dialogs {
   }
   std::optional<std::string> openFile(const FileOpenRequest& request) override {
     fileRequests.push_back(request);
+    if (!chosenFiles.empty()) {
+      std::optional<std::string> chosen = chosenFiles.front();
+      chosenFiles.pop_front();
+      return chosen;
+    }
     return chosenFile;
   }
   std::vector<std::string> texts() const {
@@ -58,6 +63,8 @@ class FakeDialogs : public Dialogs {
   std::deque<MessageAnswer> answers;
   std::function<void(const MessageBoxRequest&)> onMessage;
   std::vector<FileOpenRequest> fileRequests;
+  // Answers of the coming file dialogs in turn (nothing = cancel); then chosenFile.
+  std::deque<std::optional<std::string>> chosenFiles;
   std::optional<std::string> chosenFile;
 };
 

@@ -198,6 +198,7 @@ Bytes FakeSocket::getData(long max_bytes) {
 void FakeSocket::close() {
   ++close_calls_;
   state_ = socket_state::kClosed;
+  unwritten_ = 0;
   datagram_.reset();
   stream_.clear();
 }

@@ -57,6 +57,7 @@ class FakeSocket : public Socket {
   std::string remoteHostIP() const override { return remote_host_ip_; }
   int state() const override { return state_; }
   long bytesReceived() const override;
+  long bytesToWrite() const override { return unwritten_; }
 
   void bind() override;
   void connect() override;
@@ -79,6 +80,9 @@ class FakeSocket : public Socket {
   // Connecting, connected or listening: state 9 and the Error event.
   bool raiseError(int number = socket_error::kConnectionRefused,
                   const std::string& description = "Connection refused");
+  // Of what was sent so far, this many bytes have not gone out yet (the peer is not
+  // reading); everything goes out at once unless a test says so. Close drops them.
+  void setUnwritten(long bytes) { unwritten_ = bytes; }
   // The connected peer hangs up (or resets): state 8 and the Close event.
   bool peerClose();
   // A client from `peer` asks a listening socket for a connection; unless a handler
@@ -109,6 +113,7 @@ class FakeSocket : public Socket {
   Bytes stream_;                   // TCP bytes waiting
   std::map<std::string, int> failures_;
   std::vector<SentData> sent_;
+  long unwritten_ = 0;
   int close_calls_ = 0;
   int connect_calls_ = 0;
   std::optional<long> accepted_request_;

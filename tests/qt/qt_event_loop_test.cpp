@@ -73,7 +73,10 @@ TEST_F(QtEventLoopTest, TickHandlerWaitingNestedIsNotEnteredAgainByItsTimer) {
 TEST_F(QtEventLoopTest, ProcessEventsHandlesWhatIsPending_PauseHandlesNothing) {
   bool handled = false;
   QTimer::singleShot(0, [&] { handled = true; });
+  const double before = loop_.nowMs();
   loop_.pause(20);
+  // The clock the upload paces itself by sees the whole pause.
+  EXPECT_GE(loop_.nowMs() - before, 20.0);
   EXPECT_FALSE(handled);
   loop_.processEvents();
   EXPECT_TRUE(handled);

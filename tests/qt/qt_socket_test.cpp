@@ -447,6 +447,40 @@ INSTANTIATE_TEST_SUITE_P(AcceptInto, QtTcpConnectionTest, ::testing::Bool(), [](
   return info.param ? std::string("TheClosedListener") : std::string("AnotherSocket");
 });
 
+// What a peer has not taken yet is counted until it is written out; closing drops it.
+TEST_F(QtSocketTest, BytesToWriteCountsWhatThePeerHasNotTakenYet) {
+  QTcpServer peer;
+  ASSERT_TRUE(peer.listen(kLoopback, 0));
+  auto client = tcp("winsockUP");
+  EventLog log;
+  client->setHandlers(logInto(log));
+  EXPECT_EQ(client->bytesToWrite(), 0);
+  client->setRemoteHost("127.0.0.1");
+  client->setRemotePort(peer.serverPort());
+  client->connect();
+  ASSERT_TRUE(waitUntil([&] { return log.has("connect") && peer.hasPendingConnections(); }));
+  std::unique_ptr<QTcpSocket> accepted(peer.nextPendingConnection());
+  // Qt would otherwise read everything into its own buffer on the peer's behalf.
+  accepted->setReadBufferSize(64 * 1024);
+
+  // More than the system's buffers hold while the peer does not read.
+  constexpr long kSize = 32 * 1024 * 1024;
+  client->sendData(Bytes(kSize, 0x5A));
+  settle(50);
+  EXPECT_GT(client->bytesToWrite(), 0);
+
+  accepted->setReadBufferSize(0);
+  qint64 taken = 0;
+  ASSERT_TRUE(waitUntil([&] {
+    taken += accepted->readAll().size();
+    return client->bytesToWrite() == 0 && taken == kSize;
+  }));
+
+  client->sendData(Bytes(kSize, 0x5A));
+  client->close();
+  EXPECT_EQ(client->bytesToWrite(), 0);
+}
+
 TEST_F(QtSocketTest, RequestNobodyAcceptsIsTurnedAway_TheClientSeesClose) {
   auto listener = tcp("Winsock3");
   EventLog listener_log, client_log;

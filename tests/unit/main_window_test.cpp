@@ -9,7 +9,8 @@ class MainWindowTest : public AppFixture {};
 
 TEST_F(MainWindowTest, StartUpLeavesTheWindowReady) {
   EXPECT_EQ(app->window.caption(), "ZANTE Network Utility   Ver 1.0");
-  EXPECT_EQ(app->configuration.fields.ListBoards.columns(), std::vector<std::string>{"MAC Address"});
+  EXPECT_EQ(app->configuration.fields.ListBoards.columns(),
+            std::vector<std::string>{"MAC Address"});
 
   FakeSocket& socket = udp();
   EXPECT_EQ(socket.state(), socket_state::kOpen);
@@ -147,6 +148,18 @@ TEST_F(MainWindowTest, ToolbarDispatchesByKeyAndSwallowsFailures) {
   app->Toolbar1_ButtonClick("SearchBoard");
   ASSERT_EQ(udp().sent().size(), 1u);
   EXPECT_EQ(udp().sent()[0].data, (Bytes{'F', 'I', 'N', 'D'}));
+
+  // "Upload" reaches the upload: nothing without a board, the file dialog with one.
+  app->boards.BoardSelected = kFalse;
+  app->Toolbar1_ButtonClick("Upload");
+  EXPECT_TRUE(fake.dialogs.fileRequests.empty());
+  answerAt(fake.loop.now() + 10, TestRecord{});
+  app->Toolbar1_ButtonClick("SearchBoard");
+  ASSERT_EQ(app->boards.BoardSelected, kTrue);
+  app->Toolbar1_ButtonClick("Upload");
+  ASSERT_EQ(fake.dialogs.fileRequests.size(), 1u);
+  EXPECT_EQ(fake.dialogs.fileRequests[0].title, "File Select");
+  EXPECT_EQ(app->boards.OperationState, operation_state::kSearching);  // cancelled: unchanged
 
   EXPECT_THROW(app->Toolbar1_ButtonClick("Exit"), ProgramEnded);
 }

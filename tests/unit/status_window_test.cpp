@@ -119,6 +119,7 @@ TEST_F(StatusWindowTest, UploadEndsAtTheFirstOfModuleCloseAndTimer3) {
   frmState& w = open(operation_state::kUploading);
   upload().completeConnect();
   // What the transfer does after its last chunk.
+  w.firmwareHandedOver = true;
   w.sockerr_en = false;
   w.Timer3().setEnabled(true);
   fake.loop.runUntil(1000);
@@ -139,6 +140,7 @@ TEST_F(StatusWindowTest, UploadEndsAtTheFirstOfModuleCloseAndTimer3) {
 TEST_F(StatusWindowTest, Timer3EndsTheUploadAndLateErrorsAreIgnored) {
   frmState& w = open(operation_state::kUploading);
   upload().completeConnect();
+  w.firmwareHandedOver = true;
   w.sockerr_en = false;
   w.Timer3().setEnabled(true);
   upload().raiseError();  // after the last chunk: ignored
@@ -148,6 +150,56 @@ TEST_F(StatusWindowTest, Timer3EndsTheUploadAndLateErrorsAreIgnored) {
   EXPECT_EQ(upload().state(), socket_state::kClosed);
   fake.loop.runUntil(3100);
   EXPECT_EQ(w.lblTxt.caption(), "Complete uploading");
+}
+
+TEST_F(StatusWindowTest, UploadSucceedsOnlyWhenEveryByteWentOut) {
+  const struct {
+    const char* name;
+    bool handedOver;
+    long unwritten;
+    std::function<void(FakeSocket&)> end;  // nothing: Timer3 ends it
+    const char* result;
+  } cases[] = {
+      {"closed before the last chunk", false, 0, [](FakeSocket& s) { s.peerClose(); },
+       "Fail to upload"},
+      {"closed with bytes waiting", true, 100, [](FakeSocket& s) { s.peerClose(); },
+       "Fail to upload"},
+      {"reset with bytes waiting", true, 100,
+       [](FakeSocket& s) { s.raiseError(socket_error::kConnectionReset); }, "Fail to upload"},
+      {"Timer3 with bytes waiting", true, 100, nullptr, "Fail to upload"},
+      {"closed after everything went out", true, 0, [](FakeSocket& s) { s.peerClose(); },
+       "Complete uploading"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t start = fake.loop.now();
+    frmState& w = open(operation_state::kUploading);
+    upload().completeConnect();
+    w.firmwareHandedOver = c.handedOver;
+    if (c.handedOver) {
+      w.sockerr_en = false;
+      w.Timer3().setEnabled(true);
+    }
+    upload().setUnwritten(c.unwritten);
+    if (c.end) c.end(upload());
+    fake.loop.runUntil(start + 10000);
+    EXPECT_EQ(w.lblTxt.caption(), c.result);
+    EXPECT_TRUE(w.cmdOK.visible());
+    EXPECT_EQ(upload().state(), socket_state::kClosed);
+  }
+}
+
+TEST_F(StatusWindowTest, FailedTransferIsNotTurnedIntoSuccessByALaterClose) {
+  frmState& w = open(operation_state::kUploading);
+  upload().completeConnect();
+  w.UploadFailed();
+  EXPECT_EQ(w.lblTxt.caption(), "Fail to upload");
+  EXPECT_EQ(upload().state(), socket_state::kClosed);
+  w.firmwareHandedOver = true;
+  w.Timer3().setEnabled(true);
+  fake.loop.runFor(5000);
+  EXPECT_EQ(w.lblTxt.caption(), "Fail to upload");
+  EXPECT_EQ(state.OperationState, operation_state::kUploading);
 }
 
 }  // namespace

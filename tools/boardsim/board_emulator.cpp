@@ -59,6 +59,9 @@ QString BehaviourText(const ModuleBehaviour& behaviour) {
   if (behaviour.break_firmware_after) {
     parts << QStringLiteral("break-firmware=%1").arg(*behaviour.break_firmware_after);
   }
+  if (behaviour.stall_firmware_after) {
+    parts << QStringLiteral("stall-firmware=%1").arg(*behaviour.stall_firmware_after);
+  }
   if (behaviour.close_firmware_after) {
     parts << QStringLiteral("close-firmware=%1").arg(*behaviour.close_firmware_after);
   }

@@ -12,6 +12,9 @@ namespace lanthorn {
 namespace {
 
 constexpr int kLengthSize = 4;
+// The configurator hands the file over in pieces of this size; the arrival of each piece's
+// first byte is what the pacing between them looks like from here.
+constexpr qint64 kChunkSize = 1024;
 
 // Makes the coming close a reset, as a module that loses the connection would.
 void ResetOnClose(QTcpSocket* socket) {
@@ -41,6 +44,8 @@ FirmwareSession::FirmwareSession(QTcpSocket* socket, QString mac_text,
                .arg(ProgressText()),
            Ending::kAbort);
   });
+  // Qt reads ahead into its own buffer; a module that stops reading must not.
+  if (behaviour_.stall_firmware_after) socket_->setReadBufferSize(kChunkSize);
   connect(socket_, &QTcpSocket::readyRead, this, &FirmwareSession::ReadAvailable);
   connect(socket_, &QTcpSocket::disconnected, this, &FirmwareSession::ConnectionEnded);
   connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -56,12 +61,13 @@ FirmwareSession::FirmwareSession(QTcpSocket* socket, QString mac_text,
 }
 
 void FirmwareSession::Start() {
+  clock_.start();
   idle_timer_.start();
   ReadAvailable();
 }
 
 void FirmwareSession::ReadAvailable() {
-  if (done_) return;
+  if (done_ || stalled_) return;
   idle_timer_.start();
   if (length_ < 0) {
     prefix_ += socket_->read(kLengthSize - prefix_.size());
@@ -69,6 +75,7 @@ void FirmwareSession::ReadAvailable() {
     const auto* bytes = reinterpret_cast<const uchar*>(prefix_.constData());
     length_ = qint64{bytes[0]} << 24 | qint64{bytes[1]} << 16 | qint64{bytes[2]} << 8 | bytes[3];
     LogEvent(QStringLiteral("firmware length %1 announced").arg(length_));
+    LogEvent(QStringLiteral("length at %1 ms").arg(clock_.nsecsElapsed() / 1e6, 0, 'f', 3));
     if (length_ == 0 || length_ > kMaxFirmwareLength) {
       Finish(QStringLiteral("firmware failed: announced length %1 is outside 1..%2")
                  .arg(length_)
@@ -84,7 +91,23 @@ void FirmwareSession::ReadBody() {
   const std::optional<FaultCut> cut = FaultLimit();
   qint64 wanted = socket_->bytesAvailable();
   if (cut) wanted = std::min(wanted, cut->after - body_.size());
-  if (wanted > 0) body_ += socket_->read(wanted);
+  if (behaviour_.stall_firmware_after) {
+    wanted = std::min(wanted, *behaviour_.stall_firmware_after - body_.size());
+  }
+  if (wanted > 0) {
+    const qint64 before = body_.size();
+    body_ += socket_->read(wanted);
+    NoteChunkArrivals(before, body_.size());
+  }
+  if (behaviour_.stall_firmware_after && body_.size() >= *behaviour_.stall_firmware_after &&
+      body_.size() < length_) {
+    // The rest stays with the system, whose buffers fill until the sender has to hold its
+    // bytes; the idle timeout then ends the connection.
+    stalled_ = true;
+    socket_->setReadBufferSize(1);
+    LogEvent(QStringLiteral("firmware stalled after %1 bytes (fault)").arg(body_.size()));
+    return;
+  }
   if (cut && body_.size() >= cut->after && body_.size() < length_) {
     if (cut->ending == Ending::kAbort) {
       Finish(QStringLiteral("firmware broken after %1 bytes (fault)").arg(body_.size()),
@@ -97,6 +120,14 @@ void FirmwareSession::ReadBody() {
     return;
   }
   if (body_.size() >= length_) CheckComplete();
+}
+
+void FirmwareSession::NoteChunkArrivals(qint64 from, qint64 to) {
+  const double at = clock_.nsecsElapsed() / 1e6;
+  for (qint64 start = (from + kChunkSize - 1) / kChunkSize * kChunkSize; start < to;
+       start += kChunkSize) {
+    LogEvent(QStringLiteral("chunk %1 at %2 ms").arg(start / kChunkSize + 1).arg(at, 0, 'f', 3));
+  }
 }
 
 void FirmwareSession::ConnectionEnded() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -57,7 +58,11 @@ class FirmwareSession : public QObject {
   ModuleBehaviour behaviour_;
   std::optional<ExpectedFirmware> expected_;
   int timeout_ms_;
+  void NoteChunkArrivals(qint64 from, qint64 to);
+
   QTimer idle_timer_;
+  QElapsedTimer clock_;  // since the connection was taken
+  bool stalled_ = false;
   QByteArray prefix_;
   qint64 length_ = -1;
   QByteArray body_;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kFaultNames[] =
     "no-find, duplicate[=K], malformed, short, no-setc, setc-other-mac, refuse-firmware, "
-    "break-firmware=K, close-firmware=K";
+    "break-firmware=K, close-firmware=K, stall-firmware=K";
 
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
@@ -335,10 +335,15 @@ QString ApplyFault(ModuleBehaviour& behaviour, const QString& fault) {
     behaviour.answer_copies = static_cast<int>(copies);
     return {};
   }
-  if (name == QLatin1String("break-firmware") || name == QLatin1String("close-firmware")) {
+  const std::pair<const char*, std::optional<qint64>*> cuts[] = {
+      {"break-firmware", &behaviour.break_firmware_after},
+      {"close-firmware", &behaviour.close_firmware_after},
+      {"stall-firmware", &behaviour.stall_firmware_after},
+  };
+  for (const auto& [cut_name, cut] : cuts) {
+    if (name != QLatin1String(cut_name)) continue;
     if (!has_value) return QStringLiteral("fault \"%1\" needs =BYTES").arg(name);
-    (name == QLatin1String("break-firmware") ? behaviour.break_firmware_after
-                                             : behaviour.close_firmware_after) = value;
+    *cut = value;
     return {};
   }
   return QStringLiteral("unknown fault \"%1\" (known: %2)").arg(name, QLatin1String(kFaultNames));

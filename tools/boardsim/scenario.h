@@ -30,6 +30,8 @@ struct ModuleBehaviour {
   bool refuse_firmware = false;
   std::optional<qint64> break_firmware_after;
   std::optional<qint64> close_firmware_after;
+  // Stops reading the stream after this many file bytes and keeps the connection open.
+  std::optional<qint64> stall_firmware_after;
 };
 
 // One emulated module: the record it answers with and its behaviour.

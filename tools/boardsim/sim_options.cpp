@@ -54,6 +54,7 @@ Faults (scenario "faults" entries, or --fault NAME[=K][@MAC])
   refuse-firmware    FIRS closes the firmware port: the connection is refused
   break-firmware=K   resets the firmware connection after K file bytes
   close-firmware=K   closes the firmware connection in order after K file bytes
+  stall-firmware=K   stops reading the firmware stream after K file bytes
   Late answers and late SETC come from findDelay/setcDelay or --find-delay/--setc-delay.
 
 Protocol

@@ -8,7 +8,7 @@ ModuleConfiguration::ModuleConfiguration(Platform& platform, BoardState& state, 
       editor_(fields, state, platform.dialogs),
       save_(fields, state, platform.dialogs, transport_, host),
       discovery_(fields, state, transport_, platform.eventLoop, platform.dialogs, delay, editor_),
-      upload_(platform, state, fields, transport_, host) {}
+      upload_(platform, state, fields, transport_, host, files_) {}
 
 void ModuleConfiguration::Load() {
   fields.ListBoards.addColumn("MAC Address");

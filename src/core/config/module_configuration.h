@@ -4,6 +4,7 @@
 #include "config/board_discovery.h"
 #include "config/board_state.h"
 #include "config/config_transport.h"
+#include "config/firmware_file.h"
 #include "config/firmware_upload.h"
 #include "config/settings_editor.h"
 #include "config/settings_fields.h"
@@ -16,8 +17,7 @@ namespace lanthorn {
 // editor and save, and the firmware upload, over the configuration sockets.
 class ModuleConfiguration : public ConfigAnswers {
  public:
-  ModuleConfiguration(Platform& platform, BoardState& state, Delay& delay,
-                      StatusWindowHost& host);
+  ModuleConfiguration(Platform& platform, BoardState& state, Delay& delay, StatusWindowHost& host);
   ModuleConfiguration(const ModuleConfiguration&) = delete;
   ModuleConfiguration& operator=(const ModuleConfiguration&) = delete;
 
@@ -43,6 +43,7 @@ class ModuleConfiguration : public ConfigAnswers {
   SettingsEditor editor_;
   SettingsSave save_;
   BoardDiscovery discovery_;
+  DiskFirmwareFiles files_;
   FirmwareUpload upload_;
 };
 

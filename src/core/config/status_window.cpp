@@ -43,6 +43,7 @@ frmState::frmState(Platform& platform, BoardState& state, FirmwareTransfer& tran
   timer2_->setEnabled(false);
   timer3_->setEnabled(false);
   sockerr_en = false;
+  firmwareHandedOver = false;
 }
 
 frmState::~frmState() {
@@ -55,6 +56,7 @@ void frmState::ResetProgress() {
   ProgressFile.setMaximum(kProgressSteps);
   ProgressFile.setMinimum(0);
   ProgressFile.setValue(0);
+  ProgressFile.setText("");
 }
 
 void frmState::ShowMsg() {
@@ -143,17 +145,38 @@ void frmState::Timer2Tick() {
   ProgressFile.setValue(ten);
 }
 
+bool frmState::FirmwareDelivered() const {
+  return firmwareHandedOver && winsock_up_->bytesToWrite() == 0;
+}
+
+// Timer3, or the module closing the connection. A close before the whole file went out is
+// a failed upload, not a module restarting with its new firmware.
 void frmState::UploadOver() {
+  if (upload_ended_) return;
   timer3_->setEnabled(false);
+  if (!FirmwareDelivered()) {
+    UploadFailed();
+    return;
+  }
+  upload_ended_ = true;
   winsock_up_->close();
   state_.OperationState = operation_state::kUploadDone;
   ShowMsg();
 }
 
-void frmState::OnUploadError() {
-  if (!sockerr_en) return;
+void frmState::UploadFailed() {
+  if (upload_ended_) return;
+  upload_ended_ = true;
+  timer3_->setEnabled(false);
   winsock_up_->close();
   CloseWindow();
+}
+
+void frmState::OnUploadError() {
+  // After the last chunk an error is the module restarting, unless bytes were still
+  // waiting to go out.
+  if (!sockerr_en && (!firmwareHandedOver || FirmwareDelivered())) return;
+  UploadFailed();
 }
 
 void frmState::OnCloseClicked() {

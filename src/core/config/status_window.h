@@ -49,6 +49,9 @@ class frmState {
   void ShowMsg();
   // Stops the timers and shows the result of the current state with "Close".
   void CloseWindow();
+  // Ends the upload as failed: the connection is closed and, the state being Uploading,
+  // "Fail to upload" shown. Nothing that happens later turns it into a success.
+  void UploadFailed();
 
   WindowState window{"frmState"};
   Label lblTxt{"lblTxt"};
@@ -61,6 +64,10 @@ class frmState {
 
   std::int16_t ten = 0;
   bool sockerr_en = false;
+  // Set by the transfer once the last byte of the file has been handed to winsockUP. The
+  // upload succeeded only if this holds and the socket has written everything out when the
+  // module ends the connection (or Timer3 ticks).
+  bool firmwareHandedOver = false;
 
  private:
   void ResetProgress();
@@ -68,10 +75,12 @@ class frmState {
   void Timer2Tick();
   void UploadOver();
   void OnUploadError();
+  bool FirmwareDelivered() const;
   void OnCloseClicked();
 
   BoardState& state_;
   FirmwareTransfer& transfer_;
+  bool upload_ended_ = false;
   std::unique_ptr<Timer> timer1_;
   std::unique_ptr<Timer> timer2_;
   std::unique_ptr<Timer> timer3_;

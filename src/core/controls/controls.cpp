@@ -166,6 +166,10 @@ void ProgressBar::setValue(double value) {
   if (Assign(value_, value)) changed.notify();
 }
 
+void ProgressBar::setText(const std::string& text) {
+  if (Assign(text_, text)) changed.notify();
+}
+
 void TabStrip::clickTab(int index) {
   if (index < 1 || index > static_cast<int>(tabs_.size())) {
     throw ControlError(name() + ": no tab " + std::to_string(index));

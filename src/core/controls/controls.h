@@ -236,11 +236,15 @@ class ProgressBar : public Control {
   void setMinimum(double minimum);
   void setMaximum(double maximum);
   void setValue(double value);
+  // Shown on the bar; empty for none.
+  const std::string& text() const { return text_; }
+  void setText(const std::string& text);
 
  private:
   double minimum_ = 0;
   double maximum_ = 100;
   double value_ = 0;
+  std::string text_;
 };
 
 struct TabInfo {

@@ -28,6 +28,9 @@ class EventLoop {
   virtual void waitForEvents() = 0;
   // Blocks the thread for the given time; no event is handled meanwhile.
   virtual void pause(int milliseconds) = 0;
+  // A monotonic clock in milliseconds, with fractions where the platform has them. Paced
+  // work measures against it so that the time its own steps take does not add up.
+  virtual double nowMs() const = 0;
   virtual std::unique_ptr<Timer> createTimer() = 0;
   // Ends the program at once, from any depth of nested waits. Nothing is saved.
   [[noreturn]] virtual void endProgram() = 0;

@@ -80,6 +80,8 @@ class Socket {
   virtual std::string remoteHostIP() const = 0;
   virtual int state() const = 0;
   virtual long bytesReceived() const = 0;
+  // TCP: bytes handed to SendData that have not yet gone out to the network.
+  virtual long bytesToWrite() const = 0;
 
   // UDP: bind to the local port; a port held elsewhere fails.
   virtual void bind() = 0;

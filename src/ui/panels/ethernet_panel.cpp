@@ -1,5 +1,6 @@
 #include "ui/panels/ethernet_panel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,7 +15,8 @@
 
 namespace lanthorn::ui {
 
-EthernetPanel::EthernetPanel(ModuleConfiguration& configuration, QWidget* parent)
+EthernetPanel::EthernetPanel(ModuleConfiguration& configuration, BoardListCommands& commands,
+                             QWidget* parent)
     : QWidget(parent) {
   resize(kPanelWidth, kPanelHeight);
   QWidget* panel = this;
@@ -23,6 +25,12 @@ EthernetPanel::EthernetPanel(ModuleConfiguration& configuration, QWidget* parent
   auto* list = Place(new QTreeWidget(panel), 4, 4, 190, 330);
   BindListView(list, f.ListBoards);
   list->setAccessibleName("Boards");
+  // The list's context menu (also the Menu key and Shift+F10) starts a firmware upload.
+  auto* upload = new QAction(kUploadFirmwareAction, list);
+  upload->setObjectName("UploadFirmware");
+  QObject::connect(upload, &QAction::triggered, list, [&commands] { commands.uploadFirmware(); });
+  list->addAction(upload);
+  list->setContextMenuPolicy(Qt::ActionsContextMenu);
   BindButton(Place(new QPushButton(panel), 4, 342, 190, 30), f.Command1);
 
   constexpr int kX = 204;

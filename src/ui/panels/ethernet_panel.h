@@ -8,12 +8,21 @@ class ModuleConfiguration;
 
 namespace lanthorn::ui {
 
+inline constexpr char kUploadFirmwareAction[] = "Upload Firmware...";
+
+// What the board list's context menu asks of the main window.
+class BoardListCommands {
+ public:
+  virtual ~BoardListCommands() = default;
+  virtual void uploadFirmware() = 0;
+};
+
 // Panel 1, "Ethernet Only": the board list with "Search" and the settings editor.
 class EthernetPanel : public QWidget {
   Q_OBJECT
 
  public:
-  EthernetPanel(ModuleConfiguration& configuration, QWidget* parent);
+  EthernetPanel(ModuleConfiguration& configuration, BoardListCommands& commands, QWidget* parent);
 };
 
 }  // namespace lanthorn::ui

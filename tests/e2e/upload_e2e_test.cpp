@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "e2e_support.h"
+
+namespace lanthorn::testing {
+namespace {
+
+// Plays the user at the file dialog: types the path and presses Enter, or presses Escape
+// when there is no path. Calls `accepted` once the dialog is gone.
+class FileDialogDriver {
+ public:
+  FileDialogDriver() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start(20);
+  }
+  QString path;
+  std::function<void()> accepted;
+  int dialogs = 0;
+
+ private:
+  void poll() {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || dialog == last_) return;
+    last_ = dialog;
+    ++dialogs;
+    if (path.isEmpty()) {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+      return;
+    }
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (name == nullptr) {
+      ADD_FAILURE() << "the file dialog has no file name box";
+      dialog->reject();
+      return;
+    }
+    // The user goes to the folder, then types the file's name.
+    const QFileInfo file(path);
+    dialog->setDirectory(file.absolutePath());
+    QTest::qWait(100);
+    name->setFocus();
+    QTest::keyClicks(name, file.fileName());
+    QTest::keyClick(name, Qt::Key_Return);
+    if (!QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 2000)) {
+      ADD_FAILURE() << "the file dialog did not take " << path.toStdString()
+                    << " (box: " << name->text().toStdString() << ")";
+      dialog->reject();
+      return;
+    }
+    // From when the dialog is gone (its folder model may look into files until then).
+    QObject::connect(dialog, &QObject::destroyed, [this] {
+      QTimer::singleShot(0, [this] {
+        if (accepted) accepted();
+      });
+    });
+  }
+
+  QTimer timer_;
+  QPointer<QFileDialog> last_;
+};
+
+// Counts every open or read of one file from the moment it is armed.
+class FileReads {
+ public:
+  FileReads() : fd_(inotify_init1(IN_NONBLOCK)) {}
+  ~FileReads() { close(fd_); }
+  void arm(const QString& path) {
+    inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
+  }
+  int count() const {
+    int events = 0;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd_, buffer, sizeof buffer)) > 0) {
+      for (char* p = buffer; p < buffer + n;) {
+        auto* event = reinterpret_cast<inotify_event*>(p);
+        ++events;
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    return events;
+  }
+
+ private:
+  int fd_;
+};
+
+QByteArray Image(int size) {
+  QByteArray bytes(size, '\0');
+  for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 13 + i / 256) & 0xFF);
+  return bytes;
+}
+
+// One module on the LAN's own address, so that its port 1470 is boardsim's.
+class UploadE2eTest : public ::testing::Test {
+ protected:
+  void start(const QStringList& faults, int size = 3000) {
+    image_path = dir.filePath("module.bin");
+    QFile file(image_path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Image(size));
+    file.close();
+    QStringList arguments{"--expect-firmware", image_path};
+    for (const QString& fault : faults) arguments << "--fault" << fault;
+    TestRecord module = TestRecord::WithMac(0x21);
+    module.localIp = {10, 77, 0, 1};
+    sim = std::make_unique<Boardsim>(std::vector<TestRecord>{module}, arguments);
+    ASSERT_TRUE(sim->ready()) << sim->lines().join('\n').toStdString();
+
+    app.click("Command1");
+    auto* list = app.widget<QTreeWidget>("ListBoards");
+    ASSERT_TRUE(WaitFor([list] { return list->topLevelItemCount() == 1; }, 3000));
+    ASSERT_EQ(app.widget<QLineEdit>("txtIP")->text(), "10.77.0.1");
+  }
+
+  // Ctrl+U with the focus in a text box, as a user would press it; returns once the
+  // upload (and its status window) is over.
+  void pressCtrlU() {
+    app.view().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app.view()));
+    QLineEdit* box = app.widget<QLineEdit>("txtIP");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier);
+  }
+
+  std::vector<QString> statusTexts() const {
+    std::vector<QString> texts;
+    for (const ModalSeen& seen : driver.seen) texts.push_back(seen.kind + ": " + seen.text);
+    return texts;
+  }
+
+  QTemporaryDir dir;
+  QString image_path;
+  std::unique_ptr<Boardsim> sim;
+  RunningApp app;
+  ModalDriver driver;
+  FileDialogDriver files;
+  FileReads reads;
+};
+
+TEST_F(UploadE2eTest, ImageArrivesByteForByteAndCompletes) {
+  start({});
+  files.path = image_path;
+  files.accepted = [this] { reads.arm(image_path); };
+  pressCtrlU();
+  EXPECT_EQ(files.dialogs, 1);
+  EXPECT_EQ(statusTexts(), std::vector<QString>{"status: Complete uploading"});
+  EXPECT_TRUE(WaitFor([this] {
+    return sim->CountLinesStartingWith("received FIRS for 02:00:00:00:00:21 (90 bytes)") == 1;
+  }));
+  EXPECT_TRUE(
+      WaitFor([this] { return sim->CountLinesStartingWith("firmware ok 3000 bytes") == 1; }, 2000))
+      << sim->lines().join('\n').toStdString();
+  EXPECT_EQ(sim->CountLinesStartingWith("chunk "), 3);
+  EXPECT_GT(reads.count(), 0);
+  EXPECT_TRUE(app.view().isEnabled());
+}
+
+TEST_F(UploadE2eTest, RefusedConnectionFailsWithoutReadingTheFile) {
+  start({"refuse-firmware"});
+  files.path = image_path;
+  files.accepted = [this] { reads.arm(image_path); };
+  pressCtrlU();
+  EXPECT_EQ(statusTexts(), std::vector<QString>{"status: Fail to upload"});
+  EXPECT_TRUE(WaitFor([this] { return sim->CountLinesStartingWith("firmware refused") == 1; }));
+  EXPECT_EQ(reads.count(), 0);
+}
+
+TEST_F(UploadE2eTest, ConnectionClosedPartWayFails) {
+  start({"close-firmware=1500"});
+  files.path = image_path;
+  pressCtrlU();
+  EXPECT_EQ(statusTexts(), std::vector<QString>{"status: Fail to upload"});
+  EXPECT_TRUE(WaitFor([this] {
+    return sim->CountLinesStartingWith("firmware closed after 1500 bytes (fault)") == 1;
+  })) << sim->lines().join('\n').toStdString();
+}
+
+TEST_F(UploadE2eTest, CancelledDialogSendsNothing) {
+  start({});
+  files.path.clear();
+  pressCtrlU();
+  EXPECT_EQ(files.dialogs, 1);
+  EXPECT_TRUE(driver.seen.empty());
+  EXPECT_FALSE(WaitFor([this] { return sim->CountLinesStartingWith("received FIRS") > 0; }, 500));
+  EXPECT_EQ(sim->CountLinesStartingWith("firmware connection"), 0);
+}
+
+}  // namespace
+}  // namespace lanthorn::testing
