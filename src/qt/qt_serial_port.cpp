@@ -234,4 +234,12 @@ std::unique_ptr<SerialPort> QtSerialPortFactory::createSerialPort() {
   return std::make_unique<QtSerialPort>();
 }
 
+std::string QtSerialPortFactory::defaultDevicePath(int com_number) const {
+  return defaultComDevicePath(com_number);
+}
+
+std::vector<std::string> QtSerialPortFactory::presentDevicePaths() const {
+  return presentSerialDevices();
+}
+
 }  // namespace lanthorn

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/serial_port.h"
 
@@ -10,5 +11,11 @@ namespace lanthorn {
 // Why this user cannot open the device at `path` (kNotFound or kPermissionDenied), or
 // nothing when no such reason is known. Chosen per system at build time.
 std::optional<SerialPortFailure> deviceAccessProblem(const std::string& path);
+
+// The device of COM `com_number` on this system when nothing maps it elsewhere.
+std::string defaultComDevicePath(int com_number);
+
+// Serial device nodes present on this system, in name order.
+std::vector<std::string> presentSerialDevices();
 
 }  // namespace lanthorn

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
+#include <QDir>
 #include <cerrno>
 
+#include "platform/com_port_names.h"
 #include "qt/serial_device.h"
 
 namespace lanthorn {
@@ -15,6 +17,19 @@ std::optional<SerialPortFailure> deviceAccessProblem(const std::string& path) {
     return SerialPortFailure::kPermissionDenied;
   }
   return std::nullopt;
+}
+
+std::string defaultComDevicePath(int com_number) { return UnixComDevicePath(com_number); }
+
+std::vector<std::string> presentSerialDevices() {
+  // On-board ports, USB serial adapters and USB modems (CDC ACM).
+  const QDir dev("/dev");
+  std::vector<std::string> paths;
+  for (const QString& name :
+       dev.entryList({"ttyS*", "ttyUSB*", "ttyACM*"}, QDir::System | QDir::Files, QDir::Name)) {
+    paths.push_back(dev.filePath(name).toStdString());
+  }
+  return paths;
 }
 
 }  // namespace lanthorn

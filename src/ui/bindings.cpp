@@ -97,6 +97,27 @@ class LabelEvents : public QObject {
   Label& label_;
 };
 
+// Turns Enter and Space on a focused label into its double click.
+class LabelKeys : public QObject {
+ public:
+  LabelKeys(QObject* parent, Label& label) : QObject(parent), label_(label) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        label_.doubleClicked.notify();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  Label& label_;
+};
+
 }  // namespace
 
 std::string SpokenCaption(const std::string& caption) {
@@ -140,6 +161,11 @@ void BindLabel(QLabel* widget, Label& label, QWidget* buddy) {
     if (named) named->setAccessibleName(ToQt(SpokenCaption(label.caption())));
   });
   widget->installEventFilter(new LabelEvents(widget, label));
+}
+
+void BindKeyboardActivation(QLabel* widget, Label& label) {
+  widget->setFocusPolicy(Qt::StrongFocus);
+  widget->installEventFilter(new LabelKeys(widget, label));
 }
 
 void BindFrame(QGroupBox* widget, Frame& frame) {

@@ -29,6 +29,8 @@ std::string SpokenCaption(const std::string& caption);
 void BindControl(QWidget* widget, Control& control);
 // A label names its `buddy` for a screen reader, and the name follows the caption.
 void BindLabel(QLabel* widget, Label& label, QWidget* buddy = nullptr);
+// A label that acts on a double click is also reached with Tab and acts on Enter or Space.
+void BindKeyboardActivation(QLabel* widget, Label& label);
 void BindFrame(QGroupBox* widget, Frame& frame);
 void BindButton(QPushButton* widget, Button& button);
 // Typed characters go through the box's key filter; pasted text does not.

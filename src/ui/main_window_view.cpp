@@ -10,6 +10,7 @@
 #include "ui/panels/ethernet_panel.h"
 #include "ui/panels/help_panel.h"
 #include "ui/panels/panel_layout.h"
+#include "ui/panels/serial_panel.h"
 
 namespace lanthorn::ui {
 
@@ -54,11 +55,11 @@ MainWindowView::MainWindowView(frmNMCConf& model, QWidget* parent)
                     strip.height - kTabBarHeight + 1);
   body->lower();
 
-  // Panels 2, 4 and 7 are blank until their tools arrive.
+  // Panels 2 and 7 are blank until their tools arrive.
   panels_[1] = new EthernetPanel(model.configuration, this);
   panels_[2] = new QWidget(this);
   panels_[3] = new HelpPanel(model.Label20, model.Text5, this);
-  panels_[4] = new QWidget(this);
+  panels_[4] = new SerialPanel(model.comPort, model.tcpRelay, this);
   panels_[5] = new LabelPanel(model.Label21, this);
   panels_[6] = new LabelPanel(model.Label22, this);
   panels_[7] = new QWidget(this);

@@ -42,15 +42,22 @@ Geometry TwipsGeometry(int left, int top, int width, int height) {
 
 }  // namespace
 
+void BrowserLaunchPending::OpenInBrowser(const std::string& address) {
+  ShowPlainMessage(dialogs_, "Opening " + address + " in the browser is not available yet.",
+                   MessageIcon::Warning);
+}
+
 std::string ProgramVersionText() {
   return std::to_string(LANTHORN_VERSION_MAJOR) + "." + std::to_string(LANTHORN_VERSION_MINOR);
 }
 
 frmNMCConf::frmNMCConf(Platform& platform, StatusWindowViewFactory statusWindowViews)
     : TabStrip1("TabStrip1", kTabs),
+      browserOpener(platform.dialogs),
       configuration(platform, boards, *this, *this),
       wifiListener(platform),
-      comPort(platform),
+      comPort(platform, *this, tcpRelay, window),
+      tcpRelay(platform, comPort, browserOpener),
       serverScan(platform),
       addressLookup(platform),
       platform_(platform),

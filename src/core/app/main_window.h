@@ -12,6 +12,7 @@
 #include "controls/controls.h"
 #include "platform/platform.h"
 #include "serial/com_port.h"
+#include "serial/tcp_relay.h"
 #include "tools/address_lookup.h"
 #include "tools/server_scan.h"
 #include "tools/wifi_listener.h"
@@ -21,6 +22,18 @@ namespace lanthorn {
 inline constexpr char kCaptionPrefix[] = "ZANTE Network Utility   Ver ";
 inline constexpr char kLoadError[] = "Error loading form. Make sure UDP port 5001 is open for use";
 inline constexpr int kPanelCount = 7;
+
+// Stands in for the browser launch unit, which is being built on another branch: it tells
+// the user the address cannot be opened yet instead of failing silently.
+// MERGE: replace with that unit (frmNMCConf::browserOpener is the one place to change).
+class BrowserLaunchPending : public BrowserOpener {
+ public:
+  explicit BrowserLaunchPending(Dialogs& dialogs) : dialogs_(dialogs) {}
+  void OpenInBrowser(const std::string& address) override;
+
+ private:
+  Dialogs& dialogs_;
+};
 
 // The main window: start-up, the seven panels, "Exit", the toolbar dispatch and the shared
 // delay. It composes the feature units and keeps only what several of them share.
@@ -63,10 +76,14 @@ class frmNMCConf : public Delay, public StatusWindowHost {
   Label Label21{"Label21"};
   Label Label22{"Label22"};
 
+  // MERGE: the browser launch unit goes here.
+  BrowserLaunchPending browserOpener;
+
   // --- Feature units, each owning its controls, sockets and timers ---
   ModuleConfiguration configuration;  // panel 1
   WifiListener wifiListener;          // panel 2
-  ComPort comPort;                    // panel 4
+  ComPort comPort;                    // panel 4, serial side
+  TcpRelay tcpRelay;                  // panel 4, network side
   ServerScan serverScan;              // panel 7
   AddressLookup addressLookup;        // panel 7
 
