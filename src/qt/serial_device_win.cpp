@@ -8,6 +8,10 @@ namespace lanthorn {
 // COM devices carry no file permissions; Qt's own error tells missing from busy.
 std::optional<SerialPortFailure> deviceAccessProblem(const std::string&) { return std::nullopt; }
 
+std::optional<std::size_t> writeWithoutWaiting(QSerialPort&, const std::uint8_t*, std::size_t) {
+  return 0;
+}
+
 std::string defaultComDevicePath(int com_number) { return WindowsComDevicePath(com_number); }
 
 // Every adapter is a COM port here already, so none needs a number of ours.

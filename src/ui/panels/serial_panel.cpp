@@ -37,6 +37,8 @@ SerialPanel::SerialPanel(ComPort& comPort, TcpRelay& relay, QWidget* parent) : Q
   auto* found = Place(new QTreeWidget(bridge), 310, 16, 48, 84);
   BindListView(found, comPort.List23);
   found->setHeaderHidden(true);
+  found->header()->setStretchLastSection(true);
+  found->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   found->setAccessibleName(kPortListName);
 
   auto* server = Place(new QGroupBox(this), 8, 186, 400, 150);
