@@ -187,14 +187,26 @@ Bytes QtSerialPort::read(int max_bytes) {
 void QtSerialPort::write(const Bytes& data) {
   CallScope scope(*this);
   requireOpen("Write");
-  const QByteArray payload(reinterpret_cast<const char*>(data.data()),
-                           static_cast<qsizetype>(data.size()));
-  if (port_.write(payload) != payload.size()) {
+  // Straight to the device while nothing is queued ahead; the rest waits in Qt's buffer
+  // until the device takes more. QSerialPort::flush() is no help here: on a full device
+  // it reports a write error instead of waiting.
+  std::size_t done = 0;
+  if (port_.bytesToWrite() == 0) {
+    const auto written = writeWithoutWaiting(port_, data.data(), data.size());
+    if (!written) {
+      port_.clearError();
+      throw SerialPortError(SerialPortFailure::kIo, "Writing to " + path_ + " failed");
+    }
+    done = *written;
+  }
+  if (done == data.size()) return;
+  const QByteArray rest(reinterpret_cast<const char*>(data.data() + done),
+                        static_cast<qsizetype>(data.size() - done));
+  if (port_.write(rest) != rest.size()) {
     const std::string reason = port_.errorString().toStdString();
     port_.clearError();
     throw SerialPortError(SerialPortFailure::kIo, "Writing to " + path_ + " failed: " + reason);
   }
-  port_.flush();
 }
 
 void QtSerialPort::deliverReceived() {
@@ -232,6 +244,14 @@ void QtSerialPort::reportLost(const std::string& reason) {
 
 std::unique_ptr<SerialPort> QtSerialPortFactory::createSerialPort() {
   return std::make_unique<QtSerialPort>();
+}
+
+std::string QtSerialPortFactory::defaultDevicePath(int com_number) const {
+  return defaultComDevicePath(com_number);
+}
+
+std::vector<std::string> QtSerialPortFactory::presentDevicePaths() const {
+  return presentSerialDevices();
 }
 
 }  // namespace lanthorn

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/line_settings.h"
 #include "platform/serial_port.h"
@@ -65,6 +66,8 @@ class QtSerialPort : public QObject, public SerialPort {
 class QtSerialPortFactory : public SerialPortFactory {
  public:
   std::unique_ptr<SerialPort> createSerialPort() override;
+  std::string defaultDevicePath(int com_number) const override;
+  std::vector<std::string> presentDevicePaths() const override;
 };
 
 }  // namespace lanthorn

@@ -45,6 +45,8 @@ int socketErrorNumber(QAbstractSocket::SocketError error) {
       return socket_error::kHostNotFound;
     case QAbstractSocket::SocketTimeoutError:
       return socket_error::kTimedOut;
+    case QAbstractSocket::SocketAccessError:
+      return socket_error::kAccessDenied;
     case QAbstractSocket::AddressInUseError:
       return socket_error::kAddressInUse;
     case QAbstractSocket::SocketAddressNotAvailableError:

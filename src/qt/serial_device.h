@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QSerialPort>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/serial_port.h"
 
@@ -10,5 +13,16 @@ namespace lanthorn {
 // Why this user cannot open the device at `path` (kNotFound or kPermissionDenied), or
 // nothing when no such reason is known. Chosen per system at build time.
 std::optional<SerialPortFailure> deviceAccessProblem(const std::string& path);
+
+// Writes what the open port's device takes at once, without waiting; nothing when the
+// device failed. Where the system offers no such write, 0 (everything goes through Qt).
+std::optional<std::size_t> writeWithoutWaiting(QSerialPort& port, const std::uint8_t* data,
+                                               std::size_t size);
+
+// The device of COM `com_number` on this system when nothing maps it elsewhere.
+std::string defaultComDevicePath(int com_number);
+
+// Serial device nodes present on this system, in name order.
+std::vector<std::string> presentSerialDevices();
 
 }  // namespace lanthorn

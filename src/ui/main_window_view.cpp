@@ -15,6 +15,7 @@
 #include "ui/panels/network_panel.h"
 #include "ui/panels/panel_layout.h"
 #include "ui/panels/wifi_panel.h"
+#include "ui/panels/serial_panel.h"
 
 namespace lanthorn::ui {
 
@@ -60,11 +61,10 @@ MainWindowView::MainWindowView(frmNMCConf& model, QWidget* parent)
                     strip.height - kTabBarHeight + 1);
   body->lower();
 
-  // Panel 4 is blank until its tools arrive.
   panels_[1] = new EthernetPanel(model.configuration, *this, this);
   panels_[2] = new WifiPanel(model.wifiListener, this);
   panels_[3] = new HelpPanel(model.Label20, model.Text5, this);
-  panels_[4] = new QWidget(this);
+  panels_[4] = new SerialPanel(model.comPort, model.tcpRelay, this);
   panels_[5] = new LabelPanel(model.Label21, this);
   panels_[6] = new LabelPanel(model.Label22, this);
   panels_[7] = new NetworkPanel(model.serverScan, model.addressLookup, this);

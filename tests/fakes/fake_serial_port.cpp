@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/com_port_names.h"
+
 namespace lanthorn::testing {
 
 FakeSerialPort::FakeSerialPort(FakeSerialPortFactory& factory) : factory_(factory) {
@@ -121,6 +123,23 @@ void FakeSerialPort::lose(const std::string& reason) {
 
 std::unique_ptr<SerialPort> FakeSerialPortFactory::createSerialPort() {
   return std::make_unique<FakeSerialPort>(*this);
+}
+
+std::string FakeSerialPortFactory::defaultDevicePath(int com_number) const {
+  return UnixComDevicePath(com_number);
+}
+
+std::vector<std::string> FakeSerialPortFactory::presentDevicePaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, device] : devices_) {
+    for (const char* prefix : {"/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM"}) {
+      if (path.rfind(prefix, 0) == 0) {
+        paths.push_back(path);
+        break;
+      }
+    }
+  }
+  return paths;
 }
 
 FakeSerialDevice& FakeSerialPortFactory::addDevice(const std::string& path) {

@@ -79,6 +79,11 @@ class FakeSerialPort : public SerialPort {
 class FakeSerialPortFactory : public SerialPortFactory {
  public:
   std::unique_ptr<SerialPort> createSerialPort() override;
+  // As on Linux: COM n is /dev/ttyS<n-1>.
+  std::string defaultDevicePath(int com_number) const override;
+  // As on Linux: the devices plugged in under /dev/ttyS*, /dev/ttyUSB* and /dev/ttyACM*,
+  // in path order (a pseudo-terminal is not listed).
+  std::vector<std::string> presentDevicePaths() const override;
 
   FakeSerialDevice& addDevice(const std::string& path);
   bool has(const std::string& path) const { return devices_.count(path) != 0; }

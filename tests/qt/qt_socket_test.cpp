@@ -622,7 +622,7 @@ TEST(QtSocketErrorNumber, QtErrorsMapToTheNumbersTheLogicKnows) {
       {QAbstractSocket::SocketAddressNotAvailableError, socket_error::kAddressNotAvailable},
       {QAbstractSocket::NetworkError, socket_error::kNetworkUnreachable},
       {QAbstractSocket::RemoteHostClosedError, socket_error::kConnectionReset},
-      {QAbstractSocket::SocketAccessError, socket_error::kOther},
+      {QAbstractSocket::SocketAccessError, socket_error::kAccessDenied},
       {QAbstractSocket::UnknownSocketError, socket_error::kOther},
   };
   for (const auto& c : cases) EXPECT_EQ(socketErrorNumber(c.error), c.number) << c.error;

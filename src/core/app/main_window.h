@@ -12,6 +12,7 @@
 #include "controls/controls.h"
 #include "platform/platform.h"
 #include "serial/com_port.h"
+#include "serial/tcp_relay.h"
 #include "tools/address_lookup.h"
 #include "tools/browser_launcher.h"
 #include "tools/server_scan.h"
@@ -69,7 +70,8 @@ class frmNMCConf : public Delay, public StatusWindowHost {
   BrowserLauncher browserLauncher;
   ModuleConfiguration configuration;  // panel 1
   WifiListener wifiListener;          // panel 2
-  ComPort comPort;                    // panel 4
+  ComPort comPort;                    // panel 4, serial side
+  TcpRelay tcpRelay;                  // panel 4, network side
   ServerScan serverScan;              // panel 7
   AddressLookup addressLookup;        // panel 7
 

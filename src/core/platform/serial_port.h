@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/bytes.h"
 
@@ -81,6 +82,11 @@ class SerialPortFactory {
  public:
   virtual ~SerialPortFactory() = default;
   virtual std::unique_ptr<SerialPort> createSerialPort() = 0;
+  // The device of COM `com_number` (1-64) when no mapping says otherwise.
+  virtual std::string defaultDevicePath(int com_number) const = 0;
+  // Serial devices present now (device nodes, not whether they can be opened), so that
+  // adapters outside the default numbering can be given a COM number.
+  virtual std::vector<std::string> presentDevicePaths() const = 0;
 };
 
 }  // namespace lanthorn

@@ -1,7 +1,12 @@
 #include "serial/com_port.h"
 
+#include <algorithm>
 #include <charconv>
-#include <string>
+#include <exception>
+#include <set>
+
+#include "common/show_info.h"
+#include "platform/socket.h"
 
 namespace lanthorn {
 
@@ -10,6 +15,27 @@ namespace {
 constexpr char kComPortApplication[] = "ZANTE";
 constexpr char kComPortSection[] = "startup";
 constexpr char kComPortKey[] = "ComPort";
+
+constexpr char kLineSettings[] = "19200,N,8,1";
+constexpr int kReceiveBufferBytes = 1024;
+constexpr int kPieceBytes = 1024;
+
+constexpr char kFindPortError[] = "FindPort Error";
+constexpr char kNoComPortFound[] = "No COM Port Found";
+constexpr char kClickToSelect[] = "Click to Select";
+constexpr char kClickHint[] = "Click the port number to select";
+constexpr char kSetTo[] = "Set to COM ";
+constexpr char kNoPortSelected[] = "No COM port selected. Try \"Find COM Port\" utility";
+constexpr char kErrorOpening[] = "Error opening COM port";
+constexpr char kComError[] = "Com error";
+constexpr char kInvalidPortQuestion[] =
+    "Invalid COM port. Would you like to search for available ports?";
+constexpr char kCaptionStart[] = "COM Port # ";
+constexpr char kCaptionOpen[] = " is now open.";
+constexpr char kNoLongerAvailable[] = " is no longer available.";
+constexpr char kDialoutHint[] =
+    "Access was refused to: %s. You may need to be in the \"dialout\" group to use serial "
+    "ports (add yourself with \"sudo usermod -aG dialout $USER\", then log in again).";
 
 // A whole number in the 16-bit range, blanks around it allowed; 0 for anything else.
 std::int16_t ParseComPort(const std::string& text) {
@@ -25,14 +51,264 @@ std::int16_t ParseComPort(const std::string& text) {
   return static_cast<std::int16_t>(value);
 }
 
+std::string MappingKey(int com_number) { return "COM" + std::to_string(com_number); }
+
 }  // namespace
 
-ComPort::ComPort(Platform& platform) : platform_(platform) {}
+std::string ComDevicePath(SettingsStore& settings, const SerialPortFactory& ports,
+                          int com_number) {
+  const std::string mapped =
+      settings.getSetting(kComPortsApplication, kComPortsSection, MappingKey(com_number));
+  return mapped.empty() ? ports.defaultDevicePath(com_number) : mapped;
+}
+
+ComPort::ComPort(Platform& platform, Delay& delay, RelayConnection& relay, WindowState& window)
+    : platform_(platform),
+      delay_(delay),
+      relay_(relay),
+      window_(window),
+      Com1(platform.serialPorts.createSerialPort()) {
+  Frame27.setCaption("Serial Bridge");
+  Label9.setCaption("serial");
+  Command20_0.setCaption("Open");
+  Command20_1.setCaption("Close");
+  Command28.setCaption("Find COM Ports");
+  Text23Label.setCaption("Port");
+  List24.setVisible(false);
+
+  Command20_0.clicked.connect([this] { Command20_Click(0); });
+  Command20_1.clicked.connect([this] { Command20_Click(1); });
+  Command28.clicked.connect([this] { Command28_Click(); });
+  List23.itemClicked.connect([this](const std::string& key) {
+    const auto& rows = List23.rows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&key](const ListRow& r) { return r.key == key; });
+    if (row != rows.end()) List23_Click(static_cast<int>(row - rows.begin()));
+  });
+  Com1->setHandlers({[this] { Com1_OnComm(); }, [this](const SerialPortError&) { Com1_Lost(); }});
+}
+
+ComPort::~ComPort() { Com1->setHandlers({}); }
 
 void ComPort::ReadStoredComPort() {
   SelectedComPort = ParseComPort(
       platform_.settings.getSetting(kComPortApplication, kComPortSection, kComPortKey));
   Text23.setText(std::to_string(SelectedComPort));
 }
+
+bool ComPort::TestPort(std::int16_t PortNumb) {
+  bool opened = false;
+  try {
+    if (PortNumb == 1 && Com1->isOpen()) {
+      Com1->close();
+      // The bridge's port is closed now; its box must not go on saying it is open.
+      Text23.setBackColor(kWhite);
+    }
+    platform_.eventLoop.processEvents();
+    Com1->setDevicePath(ComDevicePath(platform_.settings, platform_.serialPorts, PortNumb));
+    platform_.eventLoop.processEvents();
+    try {
+      Com1->open();
+    } catch (const SerialPortError& failure) {
+      if (failure.failure() == SerialPortFailure::kPermissionDenied) {
+        refused_.push_back(Com1->devicePath());
+      }
+      throw;
+    }
+    opened = true;
+    // Until it is closed again the port is the probe's: the relay must not use it.
+    probing_ = true;
+    platform_.eventLoop.processEvents();
+    Com1->close();
+    probing_ = false;
+    platform_.eventLoop.processEvents();
+    return true;
+  } catch (const std::exception&) {
+    if (opened) Com1->close();
+    probing_ = false;
+    return false;
+  }
+}
+
+void ComPort::MapNewAdapters() {
+  const std::vector<std::string> present = platform_.serialPorts.presentDevicePaths();
+  const std::set<std::string> present_set(present.begin(), present.end());
+  std::set<std::string> reached;
+  std::vector<int> free_numbers;
+  for (int n = 1; n <= kComPortCount; ++n) {
+    const std::string mapped =
+        platform_.settings.getSetting(kComPortsApplication, kComPortsSection, MappingKey(n));
+    const std::string own = platform_.serialPorts.defaultDevicePath(n);
+    if (!mapped.empty()) {
+      reached.insert(mapped);
+    } else {
+      reached.insert(own);
+      // A number whose own device is absent is free for an adapter.
+      if (present_set.count(own) == 0) free_numbers.push_back(n);
+    }
+  }
+  auto next_free = free_numbers.begin();
+  for (const std::string& path : present) {
+    if (reached.count(path) != 0) continue;
+    if (next_free == free_numbers.end()) return;
+    platform_.settings.saveSetting(kComPortsApplication, kComPortsSection,
+                                   MappingKey(*next_free++), path);
+  }
+}
+
+void ComPort::FindPort() {
+  try {
+    FoundPortCount = 0;
+    refused_.clear();
+    MapNewAdapters();
+    for (int n = 1; n <= kComPortCount; ++n) {
+      platform_.mousePointer.setShape(PointerShape::Hourglass);
+      platform_.eventLoop.processEvents();
+      if (TestPort(static_cast<std::int16_t>(n))) {
+        ++FoundPortCount;
+        FoundPorts[static_cast<std::size_t>(FoundPortCount - 1)] = static_cast<std::int16_t>(n);
+        platform_.eventLoop.processEvents();
+      }
+    }
+    platform_.mousePointer.setShape(PointerShape::Default);
+  } catch (const std::exception&) {
+    platform_.mousePointer.setShape(PointerShape::Default);
+    ShowPlainMessage(platform_.dialogs, kFindPortError);
+  }
+}
+
+void ComPort::Command28_Click() { SearchAndList(); }
+
+void ComPort::SearchAndList() {
+  FindPort();
+  platform_.eventLoop.processEvents();
+  List23.clear();
+  if (FoundPortCount != 0) {
+    List24.clear();
+    List24.setVisible(true);
+    List24.addRow(1, kClickHint, kClickHint);
+    for (int i = 0; i < FoundPortCount; ++i) {
+      platform_.eventLoop.processEvents();
+      const std::string number = std::to_string(FoundPorts[static_cast<std::size_t>(i)]);
+      List23.addRow(i + 1, number, number);
+      Command28.setCaption(kClickToSelect);
+    }
+    return;
+  }
+  std::string text = kNoComPortFound;
+  if (!refused_.empty()) {
+    std::string devices;
+    for (const std::string& path : refused_) devices += (devices.empty() ? "" : ", ") + path;
+    std::string hint = kDialoutHint;
+    hint.replace(hint.find("%s"), 2, devices);
+    text += "\n\n" + hint;
+  }
+  ShowPlainMessage(platform_.dialogs, text);
+}
+
+void ComPort::List23_Click(int index) {
+  if (index < 0 || index >= FoundPortCount) return;
+  SelectedComPort = FoundPorts[static_cast<std::size_t>(index)];
+  platform_.eventLoop.processEvents();
+  const std::string number = std::to_string(SelectedComPort);
+  try {
+    platform_.settings.saveSetting(kComPortApplication, kComPortSection, kComPortKey, number);
+  } catch (const std::exception& failure) {
+    // The pick still holds for this run.
+    ShowPlainMessage(platform_.dialogs, failure.what());
+  }
+  Text23.setText(number);
+  ShowPlainMessage(platform_.dialogs, kSetTo + number);
+  List24.setVisible(false);
+  platform_.eventLoop.processEvents();
+}
+
+bool ComPort::OpenCOM() {
+  bool result = false;
+  try {
+    if (Com1->isOpen()) Com1->close();
+    Com1->setDevicePath(ComDevicePath(platform_.settings, platform_.serialPorts, SelectedComPort));
+    Com1->setReceiveBufferSize(kReceiveBufferBytes);
+    Com1->setLineSettings(kLineSettings);
+    // Bytes are read raw, NUL included: the port has no text mode to switch off.
+    Com1->setReceiveThreshold(1);
+    Com1->setDtr(false);
+    Com1->setRts(false);
+    Com1->open();
+    open_port_ = SelectedComPort;
+    Text23.setBackColor(kGreen);
+    Text23.setForeColor(kBlack);
+    result = true;
+  } catch (const std::exception&) {
+    Com1->close();
+    const MessageAnswer answer =
+        platform_.dialogs.messageBox({kInvalidPortQuestion, kApplicationTitle,
+                                      MessageButtons::YesNo, MessageIcon::None, false});
+    if (answer == MessageAnswer::Yes) SearchAndList();
+    return result;
+  }
+  delay_.Dly(500);
+  window_.setCaption(kCaptionStart + std::to_string(open_port_) + kCaptionOpen);
+  return result;
+}
+
+void ComPort::Command20_Click(int index) {
+  if (index == 0) {
+    List24.setVisible(false);
+    try {
+      if (SelectedComPort < 1 || SelectedComPort > kComPortCount) {
+        ShowPlainMessage(platform_.dialogs, kNoPortSelected);
+        return;
+      }
+      if (!OpenCOM()) {
+        ShowPlainMessage(platform_.dialogs, kErrorOpening);
+        return;
+      }
+      if (Com1->isOpen()) {
+        Text23.setBackColor(kGreen);
+        Text23.setForeColor(kBlack);
+      }
+    } catch (const std::exception&) {
+      ShowPlainMessage(platform_.dialogs, kComError);
+    }
+    return;
+  }
+  if (Com1->isOpen() && !probing_) {
+    Text23.setBackColor(kRed);
+    Text23.setText(std::to_string(SelectedComPort));
+    Com1->close();
+    Text23.setBackColor(kWhite);
+  }
+  platform_.eventLoop.processEvents();
+}
+
+void ComPort::Com1_OnComm() {
+  if (probing_) return;
+  Bytes piece;
+  try {
+    piece = Com1->read(kPieceBytes);
+  } catch (const std::exception&) {
+    return;
+  }
+  if (piece.empty()) return;
+  // Nobody to hand it to: dropped, as the serial line has no way to hold it back.
+  if (relay_.RelayState() != socket_state::kConnected) return;
+  try {
+    relay_.SendToClient(piece);
+  } catch (const std::exception&) {
+    // The relay socket reports its own failure through its Error event.
+  }
+}
+
+void ComPort::Com1_Lost() {
+  if (probing_) return;
+  Text23.setBackColor(kWhite);
+  ShowPlainMessage(platform_.dialogs,
+                   kCaptionStart + std::to_string(open_port_) + kNoLongerAvailable);
+}
+
+bool ComPort::BridgeOpen() const { return Com1->isOpen() && !probing_; }
+
+void ComPort::WriteToPort(const Bytes& data) { Com1->write(data); }
 
 }  // namespace lanthorn

@@ -1,27 +1,83 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "common/window_services.h"
 #include "controls/controls.h"
 #include "platform/platform.h"
+#include "serial/bridge_colors.h"
+#include "serial/bridge_links.h"
 
 namespace lanthorn {
 
-// Panel 4's serial side: the COM port the user picked and the port box showing it.
-class ComPort {
+inline constexpr int kComPortCount = 64;
+
+inline constexpr char kComPortsApplication[] = "ZANTE";
+inline constexpr char kComPortsSection[] = "ComPorts";
+
+// The device path of COM `com_number`: the mapping "ZANTE"/"ComPorts"/"COM<n>" when there
+// is one, else the system's own numbering. Read afresh on every call, so that a mapping
+// made while the program runs counts at the next probe or open.
+std::string ComDevicePath(SettingsStore& settings, const SerialPortFactory& ports, int com_number);
+
+// Panel 4's serial side: finding the COM ports that open, the user's pick (remembered
+// between runs), and the bridge's port itself, whose received bytes go to the relay.
+class ComPort : public BridgePort {
  public:
-  explicit ComPort(Platform& platform);
+  ComPort(Platform& platform, Delay& delay, RelayConnection& relay, WindowState& window);
+  ~ComPort() override;
   ComPort(const ComPort&) = delete;
   ComPort& operator=(const ComPort&) = delete;
 
   // Start-up: the port picked in an earlier run, 0 when none.
   void ReadStoredComPort();
 
+  bool TestPort(std::int16_t PortNumb);
+  void FindPort();
+  bool OpenCOM();
+  void Command28_Click();
+  void List23_Click(int index);
+  void Command20_Click(int index);
+  // The receive event of Com1.
+  void Com1_OnComm();
+
+  bool BridgeOpen() const override;
+  void WriteToPort(const Bytes& data) override;
+
+  Frame Frame27{"Frame27"};
+  Label Label9{"Label9"};
+  Button Command20_0{"Command20_0"};  // "Open"
+  Button Command20_1{"Command20_1"};  // "Close"
+  Button Command28{"Command28"};      // "Find COM Ports"
+  ListView List23{"List23"};
+  Label Text23Label{"Text23Label"};   // "Port"
   TextBox Text23{"Text23"};
+  ListView List24{"List24"};          // the hint line, off the visible part of the window
+
   std::int16_t SelectedComPort = 0;
+  std::array<std::int16_t, kComPortCount> FoundPorts{};
+  std::int16_t FoundPortCount = 0;
 
  private:
+  // Gives USB adapters, which the system's numbering does not reach, free COM numbers.
+  void MapNewAdapters();
+  void SearchAndList();
+  void Com1_Lost();
+
   Platform& platform_;
+  Delay& delay_;
+  RelayConnection& relay_;
+  WindowState& window_;
+  std::unique_ptr<SerialPort> Com1;
+  // The open Com1 belongs to a probe of the search, not to the bridge.
+  bool probing_ = false;
+  std::int16_t open_port_ = 0;
+  // Devices a probe of the last search was refused access to.
+  std::vector<std::string> refused_;
 };
 
 }  // namespace lanthorn

@@ -1,0 +1,416 @@
+// The serial relay beside socat and ser2net, each joining the same pseudo-terminal to a
+// TCP port on 127.0.0.1: throughput each way for a block of random bytes, and the median
+// round trip of a 1-byte echo (client -> relay -> device -> echo -> relay -> client).
+//
+//   bench/install-relay-tools.sh && build/bench/serial_relay_bench [--mib N] [--echoes N]
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qt/qt_event_loop.h"
+#include "qt/qt_serial_port.h"
+#include "qt/qt_shell.h"
+#include "qt/qt_settings_store.h"
+#include "qt/qt_socket.h"
+#include "serial/com_port.h"
+#include "serial/tcp_relay.h"
+
+namespace {
+
+using lanthorn::Bytes;
+using Clock = std::chrono::steady_clock;
+
+struct Figures {
+  std::string tool;
+  bool ok = false;
+  std::string problem;
+  double up_mib_s = 0;    // client to device
+  double down_mib_s = 0;  // device to client
+  double echo_us = 0;     // median round trip
+};
+
+// --- The device side: a pseudo-terminal whose master the bench plays ---
+
+struct Pty {
+  int master = -1;
+  std::string path;
+  bool open() {
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return false;
+    path = name;
+    ::close(slave);
+    return true;
+  }
+  // Cooked with echo, as a terminal starts: a tool that has configured it shows as raw.
+  void reset() {
+    termios tio{};
+    ::tcgetattr(master, &tio);
+    tio.c_lflag |= ICANON | ECHO;
+    ::tcsetattr(master, TCSANOW, &tio);
+    drain();
+  }
+  bool rawNow() const {
+    termios tio{};
+    return ::tcgetattr(master, &tio) == 0 && (tio.c_lflag & (ICANON | ECHO)) == 0;
+  }
+  void drain() {
+    std::uint8_t buffer[65536];
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+      if (::read(master, buffer, sizeof buffer) <= 0) return;
+    }
+  }
+};
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, std::min<std::size_t>(size - done, 65536));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads `count` bytes into `out`; false after 10 s of silence or an error.
+bool readCount(int fd, std::size_t count, Bytes* out) {
+  std::uint8_t buffer[65536];
+  std::size_t got = 0;
+  while (got < count) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) return false;
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - got));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return false;
+    if (out) out->insert(out->end(), buffer, buffer + n);
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+int connectTo(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+int freeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+double mibPerSecond(std::size_t bytes, Clock::duration elapsed) {
+  return static_cast<double>(bytes) / (1024.0 * 1024.0) /
+         std::chrono::duration<double>(elapsed).count();
+}
+
+// One transfer of `data` from `from` to `to`, checked byte for byte.
+std::optional<double> transfer(int from, int to, const Bytes& data) {
+  Bytes received;
+  received.reserve(data.size());
+  bool read_ok = false;
+  const auto start = Clock::now();
+  std::thread reader([&] { read_ok = readCount(to, data.size(), &received); });
+  const bool write_ok = writeAll(from, data.data(), data.size());
+  reader.join();
+  const auto elapsed = Clock::now() - start;
+  if (!write_ok || !read_ok || received != data) return std::nullopt;
+  return mibPerSecond(data.size(), elapsed);
+}
+
+// The client side of a run against whatever listens on `port` and drives `pty`.
+Figures measure(const std::string& tool, int port, Pty& pty, const Bytes& up, const Bytes& down,
+                int echoes) {
+  Figures f;
+  f.tool = tool;
+  int client = -1;
+  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  while ((client = connectTo(port)) < 0 && Clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (client < 0) {
+    f.problem = "could not connect";
+    return f;
+  }
+  // The tool opens and configures the terminal once the client is in.
+  while (!pty.rawNow() && Clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pty.drain();
+
+  const auto up_rate = transfer(client, pty.master, up);
+  const auto down_rate = transfer(pty.master, client, down);
+  if (!up_rate || !down_rate) {
+    f.problem = !up_rate ? "client-to-device bytes lost or changed"
+                         : "device-to-client bytes lost or changed";
+    ::close(client);
+    return f;
+  }
+  f.up_mib_s = *up_rate;
+  f.down_mib_s = *down_rate;
+
+  std::atomic<bool> stop{false};
+  std::thread echo([&] {
+    std::uint8_t buffer[4096];
+    while (!stop) {
+      pollfd p{pty.master, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
+      if (n > 0) writeAll(pty.master, buffer, static_cast<std::size_t>(n));
+    }
+  });
+  std::vector<double> trips;
+  std::uint8_t byte = 0;
+  bool echo_ok = true;
+  for (int i = 0; i < echoes + 100 && echo_ok; ++i) {
+    const auto start = Clock::now();
+    echo_ok = writeAll(client, &byte, 1) && readCount(client, 1, nullptr);
+    if (i >= 100) {
+      trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    ++byte;
+  }
+  stop = true;
+  echo.join();
+  ::close(client);
+  if (!echo_ok || trips.empty()) {
+    f.problem = "echo failed";
+    return f;
+  }
+  std::nth_element(trips.begin(), trips.begin() + trips.size() / 2, trips.end());
+  f.echo_us = trips[trips.size() / 2];
+  f.ok = true;
+  return f;
+}
+
+// --- The relay: the program's own serial bridge units on the Qt platform ---
+
+class BenchDialogs : public lanthorn::Dialogs {
+ public:
+  lanthorn::MessageAnswer messageBox(const lanthorn::MessageBoxRequest& request) override {
+    std::fprintf(stderr, "relay says: %s\n", request.text.c_str());
+    return lanthorn::MessageAnswer::No;
+  }
+  std::optional<std::string> openFile(const lanthorn::FileOpenRequest&) override { return {}; }
+};
+class BenchPointer : public lanthorn::MousePointer {
+ public:
+  void setShape(lanthorn::PointerShape) override {}
+};
+class BenchDelay : public lanthorn::Delay {
+ public:
+  void Dly(int dlytime) override {
+    QEventLoop wait;
+    QTimer::singleShot(dlytime, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+};
+class NoBrowser : public lanthorn::BrowserOpener {
+ public:
+  void OpenInBrowser(const std::string&) override {}
+};
+
+Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
+  QTemporaryDir settings_dir;
+  QTemporaryDir missing;
+  lanthorn::QtEventLoop loop;
+  lanthorn::QtSocketFactory sockets;
+  lanthorn::QtSettingsStore settings(settings_dir.path());
+  BenchDialogs dialogs;
+  BenchPointer pointer;
+  lanthorn::QtShell shell;
+  lanthorn::QtSerialPortFactory serial_ports;
+  lanthorn::Platform platform{loop, sockets, settings, dialogs, pointer, shell, serial_ports};
+  // Every COM number is mapped, so nothing but the pseudo-terminal is ever opened.
+  for (int n = 1; n <= lanthorn::kComPortCount; ++n) {
+    const std::string path =
+        n == 1 ? pty.path : missing.filePath("none" + QString::number(n)).toStdString();
+    settings.saveSetting("ZANTE", "ComPorts", "COM" + std::to_string(n), path);
+  }
+  BenchDelay delay;
+  NoBrowser browser;
+  lanthorn::WindowState window{"frmNMCConf"};
+  // ComPort and TcpRelay refer to each other; built side by side as in the main window.
+  struct Bridge {
+    Bridge(lanthorn::Platform& p, lanthorn::Delay& d, lanthorn::BrowserOpener& b,
+           lanthorn::WindowState& w)
+        : com(p, d, relay, w), relay(p, com, b) {}
+    lanthorn::ComPort com;
+    lanthorn::TcpRelay relay;
+  } bridge(platform, delay, browser, window);
+
+  pty.reset();
+  bridge.com.SelectedComPort = 1;
+  bridge.com.Command20_0.click();
+  const int port = freeLoopbackPort();
+  bridge.relay.Text24_0.setText(std::to_string(port));
+  bridge.relay.Command25_0.click();
+  if (!bridge.com.BridgeOpen() ||
+      bridge.relay.RelayState() != lanthorn::socket_state::kListening) {
+    Figures f;
+    f.tool = "relay";
+    f.problem = "could not open the port or listen";
+    return f;
+  }
+  Figures figures;
+  std::atomic<bool> done{false};
+  std::thread client([&] {
+    figures = measure("relay", port, pty, up, down, echoes);
+    done = true;
+  });
+  while (!done) loop.waitForEvents();
+  client.join();
+  bridge.relay.Command25_1.click();
+  bridge.com.Command20_1.click();
+  return figures;
+}
+
+// --- socat and ser2net, as separate processes ---
+
+pid_t spawn(const std::vector<std::string>& argv) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::execvp(args[0], args.data());
+    std::perror(args[0]);
+    ::_exit(127);
+  }
+  return pid;
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+}
+
+bool have(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+Figures runSocat(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
+  if (!have("socat")) return {"socat", false, "not installed (bench/install-relay-tools.sh)"};
+  pty.reset();
+  const int port = freeLoopbackPort();
+  const pid_t pid = spawn({"socat", "TCP-LISTEN:" + std::to_string(port) +
+                                        ",bind=127.0.0.1,reuseaddr",
+                           "FILE:" + pty.path + ",raw,echo=0,b19200"});
+  Figures f = measure("socat", port, pty, up, down, echoes);
+  stop(pid);
+  return f;
+}
+
+Figures runSer2net(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
+  if (!have("ser2net")) return {"ser2net", false, "not installed (bench/install-relay-tools.sh)"};
+  pty.reset();
+  const int port = freeLoopbackPort();
+  QTemporaryDir dir;
+  const std::string config = dir.filePath("ser2net.yaml").toStdString();
+  std::ofstream(config) << "connection: &bench\n"
+                           "  accepter: tcp,127.0.0.1," << port << "\n"
+                           "  connector: serialdev," << pty.path << ",19200n81,local\n"
+                           "  options:\n"
+                           "    chardelay: false\n"
+                           "    kickolduser: false\n";
+  const pid_t pid = spawn({"ser2net", "-n", "-u", "-c", config,
+                           "-P", dir.filePath("ser2net.pid").toStdString()});
+  Figures f = measure("ser2net", port, pty, up, down, echoes);
+  stop(pid);
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  std::size_t mib = 10;
+  int echoes = 2000;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--mib") == 0) mib = std::stoul(argv[i + 1]);
+    if (std::strcmp(argv[i], "--echoes") == 0) echoes = std::stoi(argv[i + 1]);
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  Pty pty;
+  if (!pty.open()) {
+    std::fprintf(stderr, "no pseudo-terminal\n");
+    return 1;
+  }
+  std::mt19937 generator(7);
+  Bytes up(mib * 1024 * 1024), down(mib * 1024 * 1024);
+  for (auto& b : up) b = static_cast<std::uint8_t>(generator());
+  for (auto& b : down) b = static_cast<std::uint8_t>(generator());
+
+  std::printf("One pseudo-terminal (%s), TCP on 127.0.0.1, %zu MiB random each way, "
+              "%d echoes of 1 byte\n\n", pty.path.c_str(), mib, echoes);
+  const std::vector<Figures> all = {runRelay(pty, up, down, echoes),
+                                    runSocat(pty, up, down, echoes),
+                                    runSer2net(pty, up, down, echoes)};
+  std::printf("%-8s %16s %16s %18s\n", "tool", "client->dev MiB/s", "dev->client MiB/s",
+              "echo median us");
+  for (const Figures& f : all) {
+    if (!f.ok) {
+      std::printf("%-8s %s\n", f.tool.c_str(), f.problem.c_str());
+      continue;
+    }
+    std::printf("%-8s %16.1f %16.1f %18.1f\n", f.tool.c_str(), f.up_mib_s, f.down_mib_s,
+                f.echo_us);
+  }
+  const Figures& relay = all[0];
+  const Figures& socat = all[1];
+  if (relay.ok && socat.ok) {
+    std::printf("\nrelay / socat: client->dev %.2fx, dev->client %.2fx, echo %.2fx the time\n",
+                relay.up_mib_s / socat.up_mib_s, relay.down_mib_s / socat.down_mib_s,
+                relay.echo_us / socat.echo_us);
+  }
+  return relay.ok ? 0 : 1;
+}

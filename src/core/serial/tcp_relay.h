@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/window_services.h"
+#include "controls/controls.h"
+#include "platform/platform.h"
+#include "serial/bridge_links.h"
+
+namespace lanthorn {
+
+inline constexpr int kRelistenMilliseconds = 3000;
+
+// The name of a socket state code, colouring `TxtBox` to match; empty text and the colours
+// left as they were for a code outside 0-9.
+std::string WinsockStateDisplay(int WinsockState, TextBox& TxtBox);
+
+// The number a text begins with, as the relay reads its port box: blanks anywhere are
+// skipped, reading stops at the first character that cannot continue the number, and a
+// text without a number gives 0. Halves round to even.
+double LeadingNumber(const std::string& text);
+
+// Panel 4's network side: a TCP listener that takes one client at a time and relays its
+// bytes to and from the bridge's COM port, listening again every 3 s while nobody is
+// connected.
+class TcpRelay : public RelayConnection {
+ public:
+  TcpRelay(Platform& platform, BridgePort& port, BrowserOpener& browser);
+  ~TcpRelay() override;
+  TcpRelay(const TcpRelay&) = delete;
+  TcpRelay& operator=(const TcpRelay&) = delete;
+
+  // Click of "Listen" (0) or "Close" (1).
+  void Command25_Click(int index);
+  void Timer21_Timer();
+  void Label24_DblClick();
+
+  int RelayState() const override;
+  void SendToClient(const Bytes& data) override;
+
+  Frame Frame28{"Frame28"};
+  Button Command25_0{"Command25_0"};  // "Listen"
+  Button Command25_1{"Command25_1"};  // "Close"
+  Label Text24Label{"Text24Label"};   // "Port"
+  TextBox Text24_0{"Text24_0"};       // the port to listen on
+  TextBox Text24_1{"Text24_1"};       // host part of the browser address, never shown
+  Label Label24{"Label24"};           // "Double Click to Open Browser"
+
+  bool RelayAutoListen = false;
+
+ private:
+  // `by_user`: a click, which is told why a listen failed; the timer's retries are not.
+  void Listen(bool by_user);
+  void Winsock3_ConnectionRequest(long request_id);
+  void Winsock3_Connect();
+  void Winsock3_DataArrival(long bytes_total);
+  void Winsock3_Error();
+
+  Platform& platform_;
+  BridgePort& port_;
+  BrowserOpener& browser_;
+  std::unique_ptr<Socket> Winsock3;
+  std::unique_ptr<Timer> Timer21;
+};
+
+}  // namespace lanthorn

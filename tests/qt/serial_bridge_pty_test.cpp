@@ -1,0 +1,324 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <cerrno>
+#include <random>
+#include <thread>
+
+#include "fake_platform.h"
+#include "qt/qt_event_loop.h"
+#include "qt/qt_serial_port.h"
+#include "qt/qt_settings_store.h"
+#include "qt/qt_socket.h"
+#include "qt_test_support.h"
+#include "serial/bridge_colors.h"
+#include "serial/com_port.h"
+#include "serial/tcp_relay.h"
+
+namespace lanthorn::testing {
+namespace {
+
+constexpr std::size_t kTenMiB = 10 * 1024 * 1024;
+
+// A pseudo-terminal pair: the bridge opens the slave by its path, the test plays the
+// device on the master.
+struct Pty {
+  Pty() {
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) {
+      path = name;
+      ::close(slave);
+      ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+  }
+  ~Pty() { unplug(); }
+  void unplug() {
+    if (master >= 0) ::close(master);
+    master = -1;
+  }
+  int master = -1;
+  std::string path;
+};
+
+// Gives up after a long stall, so that a relay that stops taking bytes fails the test
+// rather than hang it.
+bool writeAll(int fd, const Bytes& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, 20000) <= 0 || (p.revents & (POLLERR | POLLNVAL))) return false;
+    const ssize_t n = ::send(fd, data.data() + done, std::min<std::size_t>(data.size() - done, 65536),
+                             MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) {
+      const ssize_t m = ::write(fd, data.data() + done, std::min<std::size_t>(data.size() - done, 4096));
+      if (m < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (m <= 0) return false;
+      done += static_cast<std::size_t>(m);
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads `count` bytes, giving up after a long silence so that lost bytes fail the test
+// rather than hang it.
+Bytes readCount(int fd, std::size_t count) {
+  Bytes data;
+  data.reserve(count);
+  std::uint8_t buffer[65536];
+  while (data.size() < count) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 20000) <= 0) break;
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - data.size()));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    data.insert(data.end(), buffer, buffer + n);
+  }
+  return data;
+}
+
+Bytes randomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 generator(seed);
+  Bytes data(count);
+  for (auto& b : data) b = static_cast<std::uint8_t>(generator());
+  return data;
+}
+
+// A TCP client of the relay on 127.0.0.1; -1 when the connection is refused.
+int connectClient(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int freeLoopbackPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+// Handles events until `done` holds; gives up after two minutes. No measure of speed.
+bool waitLong(const std::function<bool()>& done) {
+  QTimer heartbeat;
+  heartbeat.start(10);
+  QDeadlineTimer deadline(120000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+class SettleDelay : public Delay {
+ public:
+  void Dly(int dlytime) override { settle(dlytime); }
+};
+
+class NoBrowser : public BrowserOpener {
+ public:
+  void OpenInBrowser(const std::string&) override {}
+};
+
+// The serial bridge on real pseudo-terminals and real loopback sockets, with scripted
+// dialogs. Every COM number is mapped, so no serial device of the machine is opened.
+class SerialBridgeOnPtyTest : public ::testing::Test {
+ protected:
+  SerialBridgeOnPtyTest() {
+    for (int n = 1; n <= kComPortCount; ++n) {
+      map(n, missing.filePath("ttyNone" + QString::number(n)).toStdString());
+    }
+    map(1, pty.path);
+  }
+  ~SerialBridgeOnPtyTest() override {
+    for (int fd : clients) ::close(fd);
+  }
+
+  void map(int com_number, const std::string& path) {
+    settings.saveSetting("ZANTE", "ComPorts", "COM" + std::to_string(com_number), path);
+  }
+  void openCom1() {
+    com.SelectedComPort = 1;
+    com.Command20_0.click();
+    ASSERT_TRUE(com.BridgeOpen()) << ::testing::PrintToString(dialogs.texts());
+  }
+  // Listens on a free high port and connects one client.
+  int listenAndConnect() {
+    relay_port = freeLoopbackPort();
+    relay.Text24_0.setText(std::to_string(relay_port));
+    relay.Command25_0.click();
+    EXPECT_EQ(relay.RelayState(), socket_state::kListening);
+    const int client = connectClient(relay_port);
+    EXPECT_GE(client, 0);
+    clients.push_back(client);
+    EXPECT_TRUE(waitUntil([&] { return relay.RelayState() == socket_state::kConnected; }));
+    return client;
+  }
+  // A few bytes each way, for checks that the path still works.
+  void expectRelays(int client, int master, const std::string& tag) {
+    const Bytes up = bytesOf("up:" + tag + std::string(1, '\0'));
+    const Bytes down = bytesOf("down:" + tag + std::string(1, '\0'));
+    Bytes at_device, at_client;
+    std::thread t([&] {
+      writeAll(client, up);
+      at_device = readCount(master, up.size());
+      writeAll(master, down);
+      at_client = readCount(client, down.size());
+    });
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+      t.join();
+      done = true;
+    });
+    waitLong([&] { return done.load(); });
+    waiter.join();
+    EXPECT_EQ(at_device, up) << tag;
+    EXPECT_EQ(at_client, down) << tag;
+  }
+
+  QTemporaryDir settings_dir;
+  QTemporaryDir missing;
+  Pty pty;
+  QtEventLoop loop;
+  QtSocketFactory sockets;
+  QtSettingsStore settings{settings_dir.path()};
+  FakeDialogs dialogs;
+  FakeMousePointer pointer;
+  FakeShell shell;
+  QtSerialPortFactory serial_ports;
+  Platform platform{loop, sockets, settings, dialogs, pointer, shell, serial_ports};
+  SettleDelay delay;
+  NoBrowser browser;
+  WindowState window{"frmNMCConf"};
+  ComPort com{platform, delay, relay, window};
+  TcpRelay relay{platform, com, browser};
+  int relay_port = 0;
+  std::vector<int> clients;
+};
+
+TEST_F(SerialBridgeOnPtyTest, SearchFindsOnlyTheMappedTerminals) {
+  Pty second;
+  map(5, second.path);
+  com.Command28.click();
+  std::vector<std::string> listed;
+  for (const ListRow& row : com.List23.rows()) listed.push_back(row.text);
+  EXPECT_EQ(listed, (std::vector<std::string>{"1", "5"}));
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(SerialBridgeOnPtyTest, OpenSetsTheLineAsTheDeviceSeesIt) {
+  openCom1();
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(pty.master, &tio), 0);
+  EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B19200));
+  EXPECT_EQ(::cfgetispeed(&tio), static_cast<speed_t>(B19200));
+  EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+  // Raw: no byte is translated, swallowed or echoed.
+  EXPECT_EQ(tio.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | IGNBRK), 0u);
+  EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+  EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  // A terminal has no modem lines to drop; that is no failure.
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(com.Text23.backColor(), kGreen);
+  EXPECT_EQ(window.caption(), "COM Port # 1 is now open.");
+}
+
+TEST_F(SerialBridgeOnPtyTest, TenMiBEachWayArriveByteExact) {
+  openCom1();
+  const int client = listenAndConnect();
+  const Bytes up = randomBytes(kTenMiB, 1);
+  const Bytes down = randomBytes(kTenMiB, 2);
+  Bytes at_device, at_client;
+  std::atomic<int> finished{0};
+  std::vector<std::thread> threads;
+  threads.emplace_back([&] { writeAll(client, up); ++finished; });
+  threads.emplace_back([&] { writeAll(pty.master, down); ++finished; });
+  threads.emplace_back([&] { at_device = readCount(pty.master, up.size()); ++finished; });
+  threads.emplace_back([&] { at_client = readCount(client, down.size()); ++finished; });
+  const bool all_done = waitLong([&] { return finished == 4; });
+  EXPECT_TRUE(all_done);
+  EXPECT_TRUE(dialogs.messages.empty()) << ::testing::PrintToString(dialogs.texts());
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(at_device.size(), up.size());
+  EXPECT_TRUE(at_device == up) << "client to device bytes differ";
+  EXPECT_EQ(at_client.size(), down.size());
+  EXPECT_TRUE(at_client == down) << "device to client bytes differ";
+}
+
+TEST_F(SerialBridgeOnPtyTest, SecondClientIsRefusedAndTheFirstGoesOn) {
+  openCom1();
+  const int first = listenAndConnect();
+  const int second = connectClient(relay_port);
+  if (second >= 0) clients.push_back(second);
+  EXPECT_LT(second, 0) << "a second client was let in";
+  expectRelays(first, pty.master, "first");
+  EXPECT_EQ(relay.RelayState(), socket_state::kConnected);
+}
+
+TEST_F(SerialBridgeOnPtyTest, ClientThatResetsIsReplacedByTheNext) {
+  openCom1();
+  const int first = listenAndConnect();
+  const linger hard_close{1, 0};
+  ::setsockopt(first, SOL_SOCKET, SO_LINGER, &hard_close, sizeof hard_close);
+  ::close(first);
+  clients.clear();
+  // The next re-listen lets a new client in.
+  int next = -1;
+  EXPECT_TRUE(waitUntil([&] {
+    if (relay.RelayState() != socket_state::kListening) return false;
+    next = connectClient(relay_port);
+    return next >= 0;
+  }));
+  ASSERT_GE(next, 0);
+  clients.push_back(next);
+  ASSERT_TRUE(waitUntil([&] { return relay.RelayState() == socket_state::kConnected; }));
+  expectRelays(next, pty.master, "next");
+}
+
+TEST_F(SerialBridgeOnPtyTest, VanishedDeviceIsReportedAndTheBridgeOpensAgain) {
+  openCom1();
+  const int client = listenAndConnect();
+  pty.unplug();
+  ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.empty(); }));
+  EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"COM Port # 1 is no longer available."});
+  EXPECT_EQ(com.Text23.backColor(), kWhite);
+  EXPECT_FALSE(com.BridgeOpen());
+  // Bytes from the client meanwhile are dropped, not a failure.
+  writeAll(client, bytesOf("into the void"));
+  settle(100);
+  EXPECT_EQ(relay.RelayState(), socket_state::kConnected);
+
+  Pty replacement;
+  map(1, replacement.path);
+  openCom1();
+  expectRelays(client, replacement.master, "again");
+}
+
+}  // namespace
+}  // namespace lanthorn::testing
