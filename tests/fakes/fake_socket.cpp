@@ -161,7 +161,14 @@ void FakeSocket::accept(long request_id) {
   state_ = socket_state::kConnected;
 }
 
-void FakeSocket::sendData(const Bytes& data) {
+void FakeSocket::sendData(const Bytes& data) { send(0, data); }
+
+void FakeSocket::sendDataVia(const InterfaceAddress& via, const Bytes& data) {
+  require(SocketProtocol::Udp, "SendData through an interface");
+  send(via.index, data);
+}
+
+void FakeSocket::send(int interface_index, const Bytes& data) {
   maybeFail("sendData");
   if (protocol_ == SocketProtocol::Udp) {
     // As with the real socket, sending binds a closed socket.
@@ -173,7 +180,7 @@ void FakeSocket::sendData(const Bytes& data) {
   } else if (state_ != socket_state::kConnected) {
     throw SocketError(socket_error::kInvalidOperation, "SendData needs a connected socket");
   }
-  sent_.push_back({remote_host_, remote_port_, data});
+  sent_.push_back({remote_host_, remote_port_, data, interface_index});
 }
 
 Bytes FakeSocket::getData(long max_bytes) {

@@ -16,6 +16,7 @@ struct SentData {
   std::string remoteHost;
   int remotePort = 0;
   Bytes data;
+  int interfaceIndex = 0;  // 0: the system's choice
 };
 
 class FakeSocket;
@@ -60,11 +61,13 @@ class FakeSocket : public Socket {
   void listen() override;
   void accept(long request_id) override;
   void sendData(const Bytes& data) override;
+  void sendDataVia(const InterfaceAddress& via, const Bytes& data) override;
   Bytes getData(long max_bytes) override;
   void close() override;
 
   // --- Script ---
-  // The next call of that name throws SocketError with this number.
+  // The next call of that name throws SocketError with this number ("sendData" covers
+  // sendDataVia too).
   void failNext(const std::string& call, int number = socket_error::kOther);
   // A UDP datagram from `sender` to a bound socket: raises DataArrival with its size; what
   // the handler does not read is lost, as on a real socket.
@@ -88,6 +91,7 @@ class FakeSocket : public Socket {
   std::optional<long> acceptedRequest() const { return accepted_request_; }
 
  private:
+  void send(int interface_index, const Bytes& data);
   void maybeFail(const std::string& call);
   void require(SocketProtocol protocol, const char* call) const;
   void requireClosed(const char* call) const;
