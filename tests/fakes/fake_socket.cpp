@@ -67,13 +67,15 @@ long FakeSocket::bytesReceived() const {
 
 void FakeSocket::maybeFail(const std::string& call) {
   auto it = failures_.find(call);
-  if (it == failures_.end()) return;
-  const int number = it->second;
-  failures_.erase(it);
+  if (it == failures_.end() || it->second.empty()) return;
+  const int number = it->second.front();
+  it->second.pop_front();
   throw SocketError(number, name_ + "." + call + " failed");
 }
 
-void FakeSocket::failNext(const std::string& call, int number) { failures_[call] = number; }
+void FakeSocket::failNext(const std::string& call, int number) {
+  failures_[call].push_back(number);
+}
 
 void FakeSocket::require(SocketProtocol protocol, const char* call) const {
   if (protocol_ != protocol) {

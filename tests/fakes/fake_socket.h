@@ -66,8 +66,8 @@ class FakeSocket : public Socket {
   void close() override;
 
   // --- Script ---
-  // The next call of that name throws SocketError with this number ("sendData" covers
-  // sendDataVia too).
+  // The next call of that name throws SocketError with this number; given twice, the next
+  // two do ("sendData" covers sendDataVia too).
   void failNext(const std::string& call, int number = socket_error::kOther);
   // A UDP datagram from `sender` to a bound socket: raises DataArrival with its size; what
   // the handler does not read is lost, as on a real socket.
@@ -108,7 +108,7 @@ class FakeSocket : public Socket {
   int state_ = socket_state::kClosed;
   std::optional<Bytes> datagram_;  // the UDP datagram being delivered
   Bytes stream_;                   // TCP bytes waiting
-  std::map<std::string, int> failures_;
+  std::map<std::string, std::deque<int>> failures_;
   std::vector<SentData> sent_;
   int close_calls_ = 0;
   int connect_calls_ = 0;
