@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <cstddef>
 #include <deque>
 #include <functional>

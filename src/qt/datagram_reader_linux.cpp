@@ -34,6 +34,8 @@ bool DatagramReader::Wait::readable() {
   return false;
 }
 
+
+
 std::optional<ReceivedDatagram> DatagramReader::Wait::receive() {
   // A pending socket error reads as a failure once and is then gone; the datagrams behind
   // it are still there.
@@ -59,10 +61,9 @@ std::optional<ReceivedDatagram> DatagramReader::Wait::receive() {
 
 void DatagramReader::Wait::stop() {
   stopped_.store(true);
-  if (wake_ >= 0) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
-  }
+  if (wake_ < 0) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
 }
 
 }  // namespace lanthorn
