@@ -68,8 +68,8 @@ int main(int argc, char* argv[]) {
   boardsim.setStandardOutputFile(QProcess::nullDevice());
   QTemporaryDir ready_dir;
   const QString ready_file = ready_dir.filePath(QStringLiteral("ready"));
-  boardsim.start(QStringLiteral(BOARDSIM_PATH), {"--modules", QString::number(modules), "--burst",
-                                                 "--ready-file", ready_file});
+  boardsim.start(QStringLiteral(BOARDSIM_PATH),
+                 {"--modules", QString::number(modules), "--burst", "--ready-file", ready_file});
   QElapsedTimer started;
   started.start();
   while (!QFile::exists(ready_file) && started.elapsed() < 10000) {

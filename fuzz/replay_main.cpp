@@ -18,8 +18,7 @@ int Run(const std::filesystem::path& file) {
                                 std::istreambuf_iterator<char>());
   std::printf("%s (%zu bytes)\n", file.filename().string().c_str(), bytes.size());
   std::fflush(stdout);
-  return LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                bytes.size());
+  return LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 }  // namespace

@@ -3,11 +3,10 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <atomic>
-#include <cstdint>
-#include <memory>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>

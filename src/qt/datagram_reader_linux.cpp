@@ -34,8 +34,6 @@ bool DatagramReader::Wait::readable() {
   return false;
 }
 
-
-
 std::optional<ReceivedDatagram> DatagramReader::Wait::receive() {
   // A pending socket error reads as a failure once and is then gone; the datagrams behind
   // it are still there.

@@ -40,11 +40,11 @@ class NetworksE2eTest : public ::testing::Test {
   const TestRecord on_first = Module(0x01, {10, 77, 0, 21});
   const TestRecord on_second = Module(0x02, {10, 78, 0, 22});
   const TestRecord elsewhere = Module(0x03, {192, 168, 1, 50});  // answers on lan1
-  std::unique_ptr<Boardsim> first = std::make_unique<Boardsim>(
-      std::vector<TestRecord>{on_first}, QStringList{"--interface", "lan0"});
-  std::unique_ptr<Boardsim> second = std::make_unique<Boardsim>(
-      std::vector<TestRecord>{on_second, elsewhere},
-      QStringList{"--interface", "lan1", "--firmware-port", "1471"});
+  std::unique_ptr<Boardsim> first = std::make_unique<Boardsim>(std::vector<TestRecord>{on_first},
+                                                               QStringList{"--interface", "lan0"});
+  std::unique_ptr<Boardsim> second =
+      std::make_unique<Boardsim>(std::vector<TestRecord>{on_second, elsewhere},
+                                 QStringList{"--interface", "lan1", "--firmware-port", "1471"});
   RunningApp app;
   ModalDriver driver;
 };

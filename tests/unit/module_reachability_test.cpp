@@ -33,7 +33,8 @@ TEST(ModuleReachabilityTest, AddressIsInsideWhenSomeUpInterfaceSharesItsSubnet) 
       {"10.77.1.20", {Lan("eth0", 2, "10.77.0.1/24")}, false},
       {"10.77.1.20", {Lan("eth0", 2, "10.77.0.1/16")}, true},
       {"192.168.1.50", {Lan("eth0", 2, "10.77.0.1/24"), Lan("eth1", 3, "192.168.1.7/24")}, true},
-      {"192.168.1.50", {Lan("eth0", 2, "10.77.0.1/24"), Down(Lan("eth1", 3, "192.168.1.7/24"))},
+      {"192.168.1.50",
+       {Lan("eth0", 2, "10.77.0.1/24"), Down(Lan("eth1", 3, "192.168.1.7/24"))},
        false},
       // A module claiming a loopback address cannot be reached whatever lo says.
       {"127.0.0.5", {Loopback(), Lan("eth0", 2, "10.77.0.1/24")}, false},
