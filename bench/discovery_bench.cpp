@@ -1,9 +1,12 @@
 // Discovery at scale: the real configurator (offscreen window, real sockets) searches while
 // boardsim plays many modules that all answer the one FIND back-to-back. Prints, for each
-// search, how many modules answered, how many rows were listed (each MAC once) and the time
-// from the click on "Search" to the last row. Runs only inside the private LAN.
+// search, how many modules answered, how many rows were listed (each MAC once), how many
+// answers were lost and the time from the click on "Search" to the last row, for each
+// number of modules and each receive buffer size asked for (212992 bytes is what a normal
+// user gets on a stock Debian; 0 leaves the system's). Runs only inside the private LAN.
 //
-//   scripts/private-lan.sh build/bench/discovery_bench [--modules N] [--rounds R]
+//   scripts/private-lan.sh build/bench/discovery_bench [--modules N]... [--rcvbuf BYTES]...
+//       [--rounds R]
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,11 +14,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUdpSocket>
 #include <cstdio>
 #include <set>
 #include <string>
 
 #include "app/main_window.h"
+#include "qt/qt_socket.h"
+#include "qt/receive_buffer.h"
 #include "ui/configurator.h"
 
 namespace {
@@ -92,6 +98,58 @@ SearchFigures Search(lanthorn::frmNMCConf& window, AnswerCounter& answers) {
   return figures;
 }
 
+
+// What the system grants a UDP socket asked for `bytes`, as the configuration socket asks.
+int GrantedReceiveBuffer(int bytes) {
+  QUdpSocket probe;
+  if (!probe.bind(QHostAddress::LocalHost, 0)) return -1;
+  if (bytes > 0) return lanthorn::setReceiveBuffer(probe, bytes);
+  return probe.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+}
+
+QList<int> Numbers(const QStringList& texts, bool* ok) {
+  QList<int> numbers;
+  *ok = true;
+  for (const QString& text : texts) {
+    bool number_ok = false;
+    numbers << text.toInt(&number_ok);
+    *ok = *ok && number_ok && numbers.back() >= 0;
+  }
+  return numbers;
+}
+
+// One boardsim with `modules` modules, one configurator asking for `rcvbuf`, `rounds` searches.
+bool Run(int modules, int rcvbuf, int rounds) {
+  QProcess boardsim;
+  boardsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  boardsim.start(QStringLiteral(BOARDSIM_PATH), {"--modules", QString::number(modules), "--burst"});
+  if (!WaitForLine(boardsim, "ready", 10000)) {
+    std::fprintf(stderr, "boardsim did not start\n");
+    return false;
+  }
+  AnswerCounter answers(boardsim);
+  QTemporaryDir settings_dir;
+  bool all_listed = true;
+  {
+    lanthorn::ui::Configurator configurator(settings_dir.path(), rcvbuf);
+    configurator.start();
+    for (int round = 1; round <= rounds; ++round) {
+      const SearchFigures figures = Search(configurator.model(), answers);
+      const bool each_once =
+          figures.distinctKeys == figures.rows && figures.tableEntries == figures.rows;
+      all_listed = all_listed && figures.rows == figures.answered && each_once;
+      std::printf("%-8d %-9d %-9d %-6d %-9d %-7d %-6d %-5s %-10.1f %-10.1f\n", modules, rcvbuf,
+                  GrantedReceiveBuffer(rcvbuf), round, figures.answered, figures.rows,
+                  figures.answered - figures.rows, each_once ? "yes" : "NO", figures.msToLastRow,
+                  figures.msToSearchEnd);
+      std::fflush(stdout);
+    }
+  }
+  boardsim.terminate();
+  boardsim.waitForFinished(3000);
+  return all_listed;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -104,44 +162,31 @@ int main(int argc, char* argv[]) {
 
   QCommandLineParser parser;
   parser.addHelpOption();
-  parser.addOption({"modules", "Modules boardsim plays (default 1000).", "N", "1000"});
+  parser.addOption({"modules", "Modules boardsim plays; repeatable (default 1000 and 5000).", "N"});
+  parser.addOption({"rcvbuf",
+                    "UDP receive buffer asked for, in bytes as the system counts them; 0 keeps "
+                    "the system's; repeatable (default 212992 and 8388608).",
+                    "BYTES"});
   parser.addOption({"rounds", "Searches one after another (default 3).", "R", "3"});
   parser.process(application);
-  const int modules = parser.value("modules").toInt();
+  bool modules_ok = false;
+  bool buffers_ok = false;
+  QList<int> module_counts = Numbers(parser.values("modules"), &modules_ok);
+  QList<int> buffers = Numbers(parser.values("rcvbuf"), &buffers_ok);
+  if (module_counts.isEmpty()) module_counts = {1000, 5000};
+  if (buffers.isEmpty()) buffers = {212992, lanthorn::kDefaultUdpReceiveBuffer};
   const int rounds = parser.value("rounds").toInt();
-  if (modules < 1 || rounds < 1) {
-    std::fprintf(stderr, "--modules and --rounds take whole numbers from 1\n");
+  if (!modules_ok || !buffers_ok || module_counts.contains(0) || rounds < 1) {
+    std::fprintf(stderr, "--modules and --rounds take whole numbers from 1, --rcvbuf from 0\n");
     return 2;
   }
 
-  QProcess boardsim;
-  boardsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  boardsim.start(QStringLiteral(BOARDSIM_PATH), {"--modules", QString::number(modules), "--burst"});
-  if (!WaitForLine(boardsim, "ready", 10000)) {
-    std::fprintf(stderr, "boardsim did not start\n");
-    return 1;
-  }
-
-  AnswerCounter answers(boardsim);
-  QTemporaryDir settings_dir;
-  lanthorn::ui::Configurator configurator(settings_dir.path());
-  configurator.start();
-
-  std::printf("modules played by boardsim: %d, all answering one FIND back-to-back\n", modules);
-  std::printf("%-6s %-9s %-12s %-14s %-16s %-16s\n", "round", "answered", "rows listed",
-              "each MAC once", "ms to last row", "ms to search end");
+  std::printf("all modules answer one FIND back-to-back; lost = answered - listed\n");
+  std::printf("%-8s %-9s %-9s %-6s %-9s %-7s %-6s %-5s %-10s %-10s\n", "modules", "rcvbuf",
+              "granted", "round", "answered", "listed", "lost", "once", "ms last", "ms end");
   bool all_listed = true;
-  for (int round = 1; round <= rounds; ++round) {
-    const SearchFigures figures = Search(configurator.model(), answers);
-    const bool each_once =
-        figures.distinctKeys == figures.rows && figures.tableEntries == figures.rows;
-    all_listed = all_listed && figures.rows == figures.answered && each_once;
-    std::printf("%-6d %-9d %-12d %-14s %-16.1f %-16.1f\n", round, figures.answered, figures.rows,
-                each_once ? "yes" : "NO", figures.msToLastRow, figures.msToSearchEnd);
-    std::fflush(stdout);
+  for (const int modules : module_counts) {
+    for (const int rcvbuf : buffers) all_listed = Run(modules, rcvbuf, rounds) && all_listed;
   }
-
-  boardsim.terminate();
-  boardsim.waitForFinished(3000);
   return all_listed ? 0 : 1;
 }

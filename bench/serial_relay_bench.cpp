@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "qt/qt_event_loop.h"
+#include "qt/qt_network_interfaces.h"
 #include "qt/qt_serial_port.h"
 #include "qt/qt_shell.h"
 #include "qt/qt_settings_store.h"
@@ -266,7 +267,9 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   BenchPointer pointer;
   lanthorn::QtShell shell;
   lanthorn::QtSerialPortFactory serial_ports;
-  lanthorn::Platform platform{loop, sockets, settings, dialogs, pointer, shell, serial_ports};
+  lanthorn::QtNetworkInterfaces interfaces;
+  lanthorn::Platform platform{loop,    sockets, settings,     dialogs,
+                              pointer, shell,   serial_ports, interfaces};
   // Every COM number is mapped, so nothing but the pseudo-terminal is ever opened.
   for (int n = 1; n <= lanthorn::kComPortCount; ++n) {
     const std::string path =

@@ -2,14 +2,25 @@
 # Runs a command inside a private network namespace: loopback plus one virtual Ethernet
 # pair, 10.77.0.1/24 on lan0 and the default route through it. Broadcasts to
 # 255.255.255.255 are real there but have nowhere to go beyond this machine.
+# --second-segment adds a second pair, 10.78.0.1/24 on lan1: a PC with two network cards.
 #
-#   scripts/private-lan.sh COMMAND [ARG...]
+#   scripts/private-lan.sh [--second-segment] COMMAND [ARG...]
 set -euo pipefail
 
+if [ "${1:-}" = "--second-segment" ]; then
+  export LANTHORN_PRIVATE_LAN_SEGMENTS=2
+  shift
+fi
 if [ "$#" -eq 0 ]; then
-  echo "usage: $0 COMMAND [ARG...]" >&2
+  echo "usage: $0 [--second-segment] COMMAND [ARG...]" >&2
   exit 2
 fi
+segments="${LANTHORN_PRIVATE_LAN_SEGMENTS:-1}"
+case "$segments" in
+  1) private_interfaces="lo lan0 lan0peer" ;;
+  2) private_interfaces="lo lan0 lan0peer lan1 lan1peer" ;;
+  *) echo "private-lan: LANTHORN_PRIVATE_LAN_SEGMENTS must be 1 or 2" >&2; exit 2 ;;
+esac
 
 only_private_interfaces() {
   local allowed="$1" dev
@@ -22,7 +33,7 @@ only_private_interfaces() {
 }
 
 if [ "${LANTHORN_PRIVATE_LAN:-}" = "ready" ]; then
-  only_private_interfaces "lo lan0 lan0peer" || exit 3
+  only_private_interfaces "$private_interfaces" || exit 3
   exec "$@"
 fi
 
@@ -35,6 +46,12 @@ if [ "${LANTHORN_PRIVATE_LAN:-}" = "setup" ]; then
   # The peer stays without an address, so a broadcast reaches local sockets exactly once.
   ip link set lan0peer up
   ip route add default dev lan0
+  if [ "$segments" = 2 ]; then
+    ip link add lan1 type veth peer name lan1peer
+    ip addr add 10.78.0.1/24 dev lan1
+    ip link set lan1 up
+    ip link set lan1peer up
+  fi
   export LANTHORN_PRIVATE_LAN=ready
   exec "$@"
 fi

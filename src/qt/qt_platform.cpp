@@ -2,6 +2,7 @@
 
 namespace lanthorn {
 
-QtPlatform::QtPlatform(QString settings_directory) : settings_(std::move(settings_directory)) {}
+QtPlatform::QtPlatform(QString settings_directory, int udp_receive_buffer)
+    : sockets_(udp_receive_buffer), settings_(std::move(settings_directory)) {}
 
 }  // namespace lanthorn

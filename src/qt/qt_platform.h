@@ -6,6 +6,7 @@
 #include "qt/qt_dialogs.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_mouse_pointer.h"
+#include "qt/qt_network_interfaces.h"
 #include "qt/qt_serial_port.h"
 #include "qt/qt_settings_store.h"
 #include "qt/qt_shell.h"
@@ -19,7 +20,9 @@ class QtPlatform {
  public:
   // Settings go to `settings_directory`; by default the application's configuration
   // directory.
-  explicit QtPlatform(QString settings_directory = {});
+  // UDP sockets get a receive buffer of `udp_receive_buffer` bytes; 0 leaves the system's.
+  explicit QtPlatform(QString settings_directory = {},
+                      int udp_receive_buffer = kDefaultUdpReceiveBuffer);
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
 
@@ -33,8 +36,9 @@ class QtPlatform {
   QtMousePointer mouse_pointer_;
   QtShell shell_;
   QtSerialPortFactory serial_ports_;
-  Platform platform_{event_loop_,    sockets_, settings_,    dialogs_,
-                     mouse_pointer_, shell_,   serial_ports_};
+  QtNetworkInterfaces interfaces_;
+  Platform platform_{event_loop_, sockets_, settings_,     dialogs_,
+                     mouse_pointer_, shell_, serial_ports_, interfaces_};
 };
 
 }  // namespace lanthorn

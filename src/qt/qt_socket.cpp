@@ -13,9 +13,6 @@ namespace lanthorn {
 
 namespace {
 
-// Room for the answers of a thousand boards arriving at once.
-constexpr int kReceiveBufferBytes = 8 * 1024 * 1024;
-
 std::string addressText(const QHostAddress& address) {
   bool is_ipv4 = false;
   const quint32 ipv4 = address.toIPv4Address(&is_ipv4);
@@ -91,10 +88,14 @@ class QtSocket::CallScope {
 };
 
 QtSocket::QtSocket(SocketProtocol protocol, std::string name,
-                   std::shared_ptr<PendingConnections> pending)
-    : protocol_(protocol), name_(std::move(name)), pending_(std::move(pending)) {}
+                   std::shared_ptr<PendingConnections> pending, int udp_receive_buffer)
+    : protocol_(protocol),
+      name_(std::move(name)),
+      pending_(std::move(pending)),
+      udp_receive_buffer_(udp_receive_buffer) {}
 
 QtSocket::~QtSocket() {
+  reader_.reset();
   // Destroyed by one of its own handlers, the Qt objects are still inside a signal of
   // theirs and must outlive it.
   const bool in_signal = delivering_ > 0;
@@ -158,11 +159,8 @@ void QtSocket::bind() {
   require(SocketProtocol::Udp, "Bind");
   requireClosed("Bind");
   checkPort(local_port_, true);
-  if (!udp_) {
-    udp_ = std::make_unique<QUdpSocket>();
-    QObject::connect(udp_.get(), &QUdpSocket::readyRead, this,
-                     [this] { dispatch(&QtSocket::deliverDatagrams); });
-  }
+  // Never read through Qt: the reader thread alone takes the datagrams.
+  if (!udp_) udp_ = std::make_unique<QUdpSocket>();
   // Exclusive: a port that another socket or program holds must fail here.
   if (!udp_->bind(QHostAddress::AnyIPv4, static_cast<quint16>(local_port_),
                   QAbstractSocket::DontShareAddress)) {
@@ -170,10 +168,25 @@ void QtSocket::bind() {
     udp_->close();
     throw failure;
   }
-  enlargeReceiveBuffer(*udp_, kReceiveBufferBytes);
+  if (udp_receive_buffer_ > 0) setReceiveBuffer(*udp_, udp_receive_buffer_);
   ++generation_;
   local_port_ = udp_->localPort();
   state_ = socket_state::kOpen;
+  startReader();
+}
+
+void QtSocket::startReader() {
+  reader_ = std::make_unique<DatagramReader>(udp_->socketDescriptor(), [this] {
+    // On the reader thread: one wake-up at a time is enough, it takes all that is queued.
+    if (reader_wake_posted_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          reader_wake_posted_ = false;
+          dispatch(&QtSocket::deliverDatagrams);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void QtSocket::ensureTcpSocket() {
@@ -269,23 +282,38 @@ void QtSocket::accept(long request_id) {
   }
 }
 
+void QtSocket::sendDataVia(const InterfaceAddress& via, const Bytes& data) {
+  CallScope scope(*this);
+  require(SocketProtocol::Udp, "SendData through an interface");
+  sendDatagram(data, &via);
+}
+
+void QtSocket::sendDatagram(const Bytes& data, const InterfaceAddress* via) {
+  // As with the sockets the logic was written for, sending binds a closed socket.
+  if (state_ == socket_state::kClosed) bind();
+  QHostAddress address;
+  if (!address.setAddress(QString::fromStdString(remote_host_))) {
+    throw SocketError(socket_error::kHostNotFound, "Not an address: " + remote_host_);
+  }
+  checkPort(remote_port_, false);
+  QNetworkDatagram datagram(
+      QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())),
+      address, static_cast<quint16>(remote_port_));
+  if (via != nullptr) {
+    datagram.setInterfaceIndex(static_cast<uint>(via->index));
+    datagram.setSender(QHostAddress(via->address));
+  }
+  if (udp_->writeDatagram(datagram) < 0) throw errorOf(*udp_);
+}
+
 void QtSocket::sendData(const Bytes& data) {
   CallScope scope(*this);
-  const QByteArray payload(reinterpret_cast<const char*>(data.data()),
-                           static_cast<qsizetype>(data.size()));
   if (protocol_ == SocketProtocol::Udp) {
-    // As with the sockets the logic was written for, sending binds a closed socket.
-    if (state_ == socket_state::kClosed) bind();
-    QHostAddress address;
-    if (!address.setAddress(QString::fromStdString(remote_host_))) {
-      throw SocketError(socket_error::kHostNotFound, "Not an address: " + remote_host_);
-    }
-    checkPort(remote_port_, false);
-    if (udp_->writeDatagram(payload, address, static_cast<quint16>(remote_port_)) < 0) {
-      throw errorOf(*udp_);
-    }
+    sendDatagram(data, nullptr);
     return;
   }
+  const QByteArray payload(reinterpret_cast<const char*>(data.data()),
+                           static_cast<qsizetype>(data.size()));
   if (state_ != socket_state::kConnected) {
     throw SocketError(socket_error::kInvalidOperation, "SendData needs a connected socket");
   }
@@ -313,6 +341,7 @@ Bytes QtSocket::getData(long max_bytes) {
 void QtSocket::close() {
   CallScope scope(*this);
   datagram_.reset();
+  reader_.reset();  // before the descriptor goes
   if (udp_) udp_->close();
   if (server_) server_->close();
   if (tcp_) {
@@ -349,18 +378,23 @@ bool QtSocket::raise(const char* event, const Handler& handler, Args... args) {
 }
 
 void QtSocket::deliverDatagrams() {
-  // Each datagram is read whole and offered once: what the handler leaves is dropped, so a
-  // handler that fails or ignores one cannot hold up the next.
-  while (state_ == socket_state::kOpen && udp_->hasPendingDatagrams()) {
-    const QNetworkDatagram datagram = udp_->receiveDatagram();
-    if (!datagram.isValid()) return;
-    remote_host_ip_ = addressText(datagram.senderAddress());
-    std::optional<QByteArray> outer = std::exchange(datagram_, datagram.data());
+  // A handler that processes events does not get the next datagram nested inside it: the
+  // loop below takes it once the handler has returned, keeping the order.
+  if (delivering_datagrams_) return;
+  delivering_datagrams_ = true;
+  // Each datagram is offered once: what the handler leaves is dropped, so a handler that
+  // fails or ignores one cannot hold up the next.
+  while (state_ == socket_state::kOpen && reader_) {
+    std::optional<ReceivedDatagram> datagram = reader_->take();
+    if (!datagram) break;
+    remote_host_ip_ = addressText(datagram->sender);
+    std::optional<QByteArray> outer = std::exchange(datagram_, std::move(datagram->data));
     if (!raise("DataArrival", handlers_.dataArrival, static_cast<long>(datagram_->size()))) {
       return;
     }
     datagram_ = std::move(outer);
   }
+  delivering_datagrams_ = false;
 }
 
 void QtSocket::deliverTcpData() {
@@ -423,7 +457,7 @@ void QtSocket::deliverConnectionRequests() {
 
 std::unique_ptr<Socket> QtSocketFactory::createSocket(SocketProtocol protocol,
                                                       const std::string& name) {
-  return std::make_unique<QtSocket>(protocol, name, pending_);
+  return std::make_unique<QtSocket>(protocol, name, pending_, udp_receive_buffer_);
 }
 
 }  // namespace lanthorn

@@ -6,12 +6,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/socket.h"
+#include "qt/datagram_reader.h"
 
 namespace lanthorn {
 
@@ -34,14 +36,24 @@ class PendingConnections {
   std::map<long, std::unique_ptr<QTcpSocket>> connections_;
 };
 
+// What the program asks the system for as the UDP receive buffer: room for the answers of
+// thousands of boards arriving at once, where the system grants it.
+inline constexpr int kDefaultUdpReceiveBuffer = 8 * 1024 * 1024;
+
 // One UDP or TCP socket on Qt Network with the state codes, calls and events of Socket.
+//
+// A bound UDP socket is emptied by a reader thread, so that a burst of datagrams does not
+// overflow the system's receive buffer while the user-interface thread is busy; each
+// datagram still arrives as a DataArrival on the socket's own thread, in order.
 //
 // Events reach the logic as Qt reports them. One that Qt reports from inside a call of
 // ours (the teardown in Close, a connect that fails at once) is held back until the call
 // has returned, and dropped if a Close or a new Connect/Listen/Bind/Accept made it stale.
 class QtSocket : public QObject, public Socket {
  public:
-  QtSocket(SocketProtocol protocol, std::string name, std::shared_ptr<PendingConnections> pending);
+  // `udp_receive_buffer`: bytes asked for as the UDP receive buffer; 0 keeps the system's.
+  QtSocket(SocketProtocol protocol, std::string name, std::shared_ptr<PendingConnections> pending,
+           int udp_receive_buffer = kDefaultUdpReceiveBuffer);
   ~QtSocket() override;
 
   // What the system granted for the UDP receive buffer; 0 while not bound.
@@ -66,6 +78,7 @@ class QtSocket : public QObject, public Socket {
   void listen() override;
   void accept(long request_id) override;
   void sendData(const Bytes& data) override;
+  void sendDataVia(const InterfaceAddress& via, const Bytes& data) override;
   Bytes getData(long max_bytes) override;
   void close() override;
 
@@ -77,7 +90,8 @@ class QtSocket : public QObject, public Socket {
   void ensureTcpSocket();
   void wireTcpSocket();
   void ensureServer();
-  void sendDatagram(const Bytes& data);
+  void sendDatagram(const Bytes& data, const InterfaceAddress* via);
+  void startReader();
 
   // Runs `event` now, or after the call of ours that Qt reported it from.
   void dispatch(void (QtSocket::*event)());
@@ -96,6 +110,7 @@ class QtSocket : public QObject, public Socket {
   std::string name_;
   std::shared_ptr<PendingConnections> pending_;
   SocketHandlers handlers_;
+  int udp_receive_buffer_;
   int local_port_ = 0;
   std::string remote_host_;
   int remote_port_ = 0;
@@ -107,6 +122,9 @@ class QtSocket : public QObject, public Socket {
   std::unique_ptr<QUdpSocket> udp_;
   QTcpSocket* tcp_ = nullptr;  // child of this
   std::unique_ptr<QTcpServer> server_;
+  std::unique_ptr<DatagramReader> reader_;  // while bound
+  std::atomic<bool> reader_wake_posted_{false};
+  bool delivering_datagrams_ = false;
 
   std::optional<QByteArray> datagram_;  // the datagram of the running DataArrival
   qint64 taken_ = 0;                    // bytes read during the running TCP DataArrival
@@ -120,9 +138,12 @@ class QtSocket : public QObject, public Socket {
 // Makes QtSockets that share one set of pending connection requests.
 class QtSocketFactory : public SocketFactory {
  public:
+  explicit QtSocketFactory(int udp_receive_buffer = kDefaultUdpReceiveBuffer)
+      : udp_receive_buffer_(udp_receive_buffer) {}
   std::unique_ptr<Socket> createSocket(SocketProtocol protocol, const std::string& name) override;
 
  private:
+  int udp_receive_buffer_;
   std::shared_ptr<PendingConnections> pending_ = std::make_shared<PendingConnections>();
 };
 

@@ -5,9 +5,9 @@
 
 namespace lanthorn {
 
-// Asks for a receive buffer of `bytes` on a bound UDP socket, beyond the system's ordinary
-// limit where the process is allowed to: every board answers a search at the same moment,
-// and what the buffer cannot hold is lost.
-void enlargeReceiveBuffer(QUdpSocket& socket, int bytes);
+// Asks for a receive buffer of `bytes` on a bound UDP socket (as the system counts them,
+// bookkeeping included), beyond the system's ordinary limit where the process is allowed
+// to. Gives what the system granted.
+int setReceiveBuffer(QUdpSocket& socket, int bytes);
 
 }  // namespace lanthorn

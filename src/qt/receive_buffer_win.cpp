@@ -2,8 +2,9 @@
 
 namespace lanthorn {
 
-void enlargeReceiveBuffer(QUdpSocket& socket, int bytes) {
+int setReceiveBuffer(QUdpSocket& socket, int bytes) {
   socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
+  return socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
 }
 
 }  // namespace lanthorn

@@ -354,10 +354,17 @@ void BindListView(QTreeWidget* widget, ListView& list) {
                            ToQt(rows[static_cast<std::size_t>(shown - 1)].key));
     if (!only_grown) widget->clear();
     for (int i = widget->topLevelItemCount(); i < static_cast<int>(rows.size()); ++i) {
+      const ListRow& row = rows[static_cast<std::size_t>(i)];
       auto* item = new QTreeWidgetItem(widget);
-      item->setText(0, ToQt(rows[static_cast<std::size_t>(i)].text));
-      item->setData(0, Qt::UserRole, ToQt(rows[static_cast<std::size_t>(i)].key));
-      item->setIcon(0, widget->style()->standardIcon(QStyle::SP_DriveNetIcon));
+      item->setText(0, ToQt(row.text));
+      item->setData(0, Qt::UserRole, ToQt(row.key));
+      if (row.warning.empty()) {
+        item->setIcon(0, widget->style()->standardIcon(QStyle::SP_DriveNetIcon));
+      } else {
+        item->setIcon(0, widget->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        item->setToolTip(0, ToQt(row.warning));
+        item->setData(0, Qt::AccessibleDescriptionRole, ToQt(row.warning));
+      }
     }
     const int selected = list.selectedRow();
     QTreeWidgetItem* current = selected >= 0 ? widget->topLevelItem(selected) : nullptr;

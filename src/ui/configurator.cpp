@@ -6,8 +6,8 @@
 
 namespace lanthorn::ui {
 
-Configurator::Configurator(QString settings_directory)
-    : platform_(std::move(settings_directory)),
+Configurator::Configurator(QString settings_directory, int udp_receive_buffer)
+    : platform_(std::move(settings_directory), udp_receive_buffer),
       model_(platform_.platform(),
              [this](frmState& status) {
                return std::make_unique<StatusWindowDialog>(status, view_.get());

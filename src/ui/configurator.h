@@ -14,8 +14,9 @@ namespace lanthorn::ui {
 class Configurator {
  public:
   // Settings go to `settings_directory`; by default the application's configuration
-  // directory.
-  explicit Configurator(QString settings_directory = {});
+  // directory. `udp_receive_buffer` as for QtPlatform.
+  explicit Configurator(QString settings_directory = {},
+                        int udp_receive_buffer = kDefaultUdpReceiveBuffer);
   Configurator(const Configurator&) = delete;
   Configurator& operator=(const Configurator&) = delete;
 

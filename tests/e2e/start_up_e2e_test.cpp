@@ -29,7 +29,8 @@ TEST(StartUpE2eTest, HeldPortShowsTheLoadErrorAndEndsTheProgram) {
   QtMousePointer pointer;
   QtShell shell;
   QtSerialPortFactory serial_ports;
-  Platform platform{loop, sockets, settings, dialogs, pointer, shell, serial_ports};
+  QtNetworkInterfaces interfaces;
+  Platform platform{loop, sockets, settings, dialogs, pointer, shell, serial_ports, interfaces};
   frmNMCConf window(platform,
                     [](frmState&) -> std::unique_ptr<StatusWindowView> { return nullptr; });
   ModalDriver driver;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_event_loop.h"
+#include "fake_network_interfaces.h"
 #include "fake_serial_port.h"
 #include "fake_shell.h"
 #include "fake_socket.h"
@@ -83,7 +84,10 @@ struct FakePlatform {
   FakeMousePointer mousePointer;
   FakeShell shell;
   FakeSerialPortFactory serialPorts;
-  Platform platform{loop, sockets, settings, dialogs, mousePointer, shell, serialPorts};
+  // The PC of most tests: one network, the private test LAN.
+  FakeNetworkInterfaces interfaces{{Lan("lan0", 2, "10.77.0.1/24")}};
+  Platform platform{loop,  sockets,     settings,  dialogs, mousePointer,
+                    shell, serialPorts, interfaces};
 };
 
 }  // namespace lanthorn::testing

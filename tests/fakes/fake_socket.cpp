@@ -66,13 +66,15 @@ long FakeSocket::bytesReceived() const {
 
 void FakeSocket::maybeFail(const std::string& call) {
   auto it = failures_.find(call);
-  if (it == failures_.end()) return;
-  const int number = it->second;
-  failures_.erase(it);
+  if (it == failures_.end() || it->second.empty()) return;
+  const int number = it->second.front();
+  it->second.pop_front();
   throw SocketError(number, name_ + "." + call + " failed");
 }
 
-void FakeSocket::failNext(const std::string& call, int number) { failures_[call] = number; }
+void FakeSocket::failNext(const std::string& call, int number) {
+  failures_[call].push_back(number);
+}
 
 void FakeSocket::require(SocketProtocol protocol, const char* call) const {
   if (protocol_ != protocol) {
@@ -162,7 +164,14 @@ void FakeSocket::accept(long request_id) {
   state_ = socket_state::kConnected;
 }
 
-void FakeSocket::sendData(const Bytes& data) {
+void FakeSocket::sendData(const Bytes& data) { send(0, data); }
+
+void FakeSocket::sendDataVia(const InterfaceAddress& via, const Bytes& data) {
+  require(SocketProtocol::Udp, "SendData through an interface");
+  send(via.index, data);
+}
+
+void FakeSocket::send(int interface_index, const Bytes& data) {
   maybeFail("sendData");
   if (protocol_ == SocketProtocol::Udp) {
     // As with the real socket, sending binds a closed socket.
@@ -174,7 +183,7 @@ void FakeSocket::sendData(const Bytes& data) {
   } else if (state_ != socket_state::kConnected) {
     throw SocketError(socket_error::kInvalidOperation, "SendData needs a connected socket");
   }
-  sent_.push_back({remote_host_, remote_port_, data});
+  sent_.push_back({remote_host_, remote_port_, data, interface_index});
 }
 
 Bytes FakeSocket::getData(long max_bytes) {

@@ -17,6 +17,7 @@ struct SentData {
   std::string remoteHost;
   int remotePort = 0;
   Bytes data;
+  int interfaceIndex = 0;  // 0: the system's choice
 };
 
 class FakeSocket;
@@ -64,11 +65,13 @@ class FakeSocket : public Socket {
   void listen() override;
   void accept(long request_id) override;
   void sendData(const Bytes& data) override;
+  void sendDataVia(const InterfaceAddress& via, const Bytes& data) override;
   Bytes getData(long max_bytes) override;
   void close() override;
 
   // --- Script ---
-  // The next call of that name throws SocketError with this number.
+  // The next call of that name throws SocketError with this number; given twice, the next
+  // two do ("sendData" covers sendDataVia too).
   void failNext(const std::string& call, int number = socket_error::kOther);
   // A UDP datagram from `sender` to a bound socket: raises DataArrival with its size; what
   // the handler does not read is lost, as on a real socket.
@@ -95,6 +98,7 @@ class FakeSocket : public Socket {
   std::optional<long> acceptedRequest() const { return accepted_request_; }
 
  private:
+  void send(int interface_index, const Bytes& data);
   void maybeFail(const std::string& call);
   void require(SocketProtocol protocol, const char* call) const;
   void requireClosed(const char* call) const;
@@ -111,7 +115,7 @@ class FakeSocket : public Socket {
   int state_ = socket_state::kClosed;
   std::optional<Bytes> datagram_;  // the UDP datagram being delivered
   Bytes stream_;                   // TCP bytes waiting
-  std::map<std::string, int> failures_;
+  std::map<std::string, std::deque<int>> failures_;
   std::vector<SentData> sent_;
   long unwritten_ = 0;
   int close_calls_ = 0;

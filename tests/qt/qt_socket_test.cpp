@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QThread>
 #include <QUdpSocket>
 #include <functional>
 #include <memory>
@@ -259,6 +260,43 @@ TEST_F(QtSocketTest, AThousandAnswersArrivingAtOnceAreAllReceived) {
     ASSERT_EQ(sender->writeDatagram(answer, kLoopback, receiver->localPort()), kAnswerSize);
   }
   ASSERT_TRUE(waitUntil([&] { return seen.size() == kAnswers; })) << seen.size() << " received";
+}
+
+// With the buffer a normal user gets and the socket's thread busy, nothing of a burst is
+// lost and the order stays.
+TEST_F(QtSocketTest, BurstBeyondAStockReceiveBufferIsAllDeliveredInOrder) {
+  constexpr int kStockBuffer = 212992;
+  constexpr int kAnswers = 1000;
+  constexpr int kAnswerSize = 86;
+  QtSocketFactory stock_factory(kStockBuffer);
+  auto receiver = stock_factory.createSocket(SocketProtocol::Udp, "WinsockUDP");
+  receiver->setLocalPort(0);
+  receiver->bind();
+  EXPECT_EQ(static_cast<QtSocket&>(*receiver).receiveBufferSize(), kStockBuffer);
+
+  std::vector<int> order;
+  SocketHandlers handlers;
+  handlers.dataArrival = [&](long) {
+    const Bytes data = receiver->getData(kAnswerSize);
+    order.push_back(data.size() >= 2 ? data[0] << 8 | data[1] : -1);
+  };
+  receiver->setHandlers(handlers);
+
+  auto sender = otherProgramSender(kLoopback);
+  for (int i = 0; i < kAnswers; ++i) {
+    QByteArray answer(kAnswerSize, 'x');
+    answer[0] = static_cast<char>(i >> 8);
+    answer[1] = static_cast<char>(i & 0xFF);
+    ASSERT_EQ(sender->writeDatagram(answer, kLoopback, receiver->localPort()), kAnswerSize);
+    // The buffer holds about 270 such answers: pausing after every 150 leaves the reader
+    // time to run even on a loaded machine, while this thread runs no events at all.
+    if (i % 150 == 149) QThread::msleep(20);
+  }
+  QThread::msleep(200);  // the thread is busy elsewhere
+  ASSERT_TRUE(waitUntil([&] { return order.size() == kAnswers; })) << order.size() << " received";
+  std::vector<int> expected(kAnswers);
+  for (int i = 0; i < kAnswers; ++i) expected[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(order, expected);
 }
 
 TEST_F(QtSocketTest, BindingAPortHeldElsewhereFailsWithAddressInUse) {

@@ -20,6 +20,7 @@
 #include <random>
 #include <thread>
 
+#include "fake_network_interfaces.h"
 #include "fake_platform.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_serial_port.h"
@@ -211,7 +212,8 @@ class SerialBridgeOnPtyTest : public ::testing::Test {
   FakeMousePointer pointer;
   FakeShell shell;
   QtSerialPortFactory serial_ports;
-  Platform platform{loop, sockets, settings, dialogs, pointer, shell, serial_ports};
+  FakeNetworkInterfaces interfaces;
+  Platform platform{loop, sockets, settings, dialogs, pointer, shell, serial_ports, interfaces};
   SettleDelay delay;
   NoBrowser browser;
   WindowState window{"frmNMCConf"};

@@ -50,6 +50,26 @@ TEST(ListViewBindingTest, WidgetShowsTheModelRowsAfterEveryKindOfChange) {
   EXPECT_EQ(ShownRows(widget), QStringList({"row C"}));
 }
 
+TEST(ListViewBindingTest, RowWarningShowsAsIconTooltipAndSpokenDescription) {
+  ListView list{"ListBoards"};
+  list.addColumn("MAC Address");
+  QTreeWidget widget;
+  BindListView(&widget, list);
+  list.addRow(1, "A", "row A");
+  list.addRow(2, "B", "row B", "Out of reach");
+
+  const QTreeWidgetItem* plain = widget.topLevelItem(0);
+  const QTreeWidgetItem* warned = widget.topLevelItem(1);
+  EXPECT_EQ(plain->toolTip(0), "");
+  EXPECT_EQ(plain->data(0, Qt::AccessibleDescriptionRole).toString(), "");
+  EXPECT_EQ(warned->toolTip(0), "Out of reach");
+  EXPECT_EQ(warned->data(0, Qt::AccessibleDescriptionRole).toString(), "Out of reach");
+  const QImage plain_icon = plain->icon(0).pixmap(16).toImage();
+  const QImage warned_icon = warned->icon(0).pixmap(16).toImage();
+  EXPECT_FALSE(warned_icon.isNull());
+  EXPECT_NE(plain_icon, warned_icon);
+}
+
 // The board list reports every click, also on the row that is current already, and each
 // row reached with the keyboard, each once.
 TEST(ListViewBindingTest, ClicksAndKeyboardMovesAreEachReportedOnce) {

@@ -141,5 +141,32 @@ TEST_F(BoardDiscoveryTest, BroadcastThatCannotBeSentIsReportedWithoutWaiting) {
   EXPECT_EQ(fake.loop.now(), 0);
 }
 
+TEST_F(BoardDiscoveryTest, RowsOfModulesOutsideEveryNetworkCarryTheWarning_ReadAtEachSearch) {
+  TestRecord outside = c;
+  outside.localIp = {192, 168, 1, 50};
+  TestRecord second_lan = b;
+  second_lan.localIp = {10, 78, 0, 9};
+  const auto search = [&] {
+    answerAt(fake.loop.now() + 100, a);
+    answerAt(fake.loop.now() + 200, second_lan);
+    answerAt(fake.loop.now() + 300, outside);
+    app->configuration.SearchBoards();
+    std::vector<std::string> warnings;
+    for (const ListRow& row : app->configuration.fields.ListBoards.rows()) {
+      warnings.push_back(row.warning);
+    }
+    return warnings;
+  };
+  const std::string flagged = "This module's address is outside every network of this PC";
+
+  EXPECT_EQ(search(), (std::vector<std::string>{"", flagged, flagged}));
+  // A second card plugged in between two searches.
+  fake.interfaces.interfaces.push_back(Lan("lan1", 3, "10.78.0.1/24"));
+  EXPECT_EQ(search(), (std::vector<std::string>{"", "", flagged}));
+  // The flag only warns: the module is listed, shown and saved like any other.
+  EXPECT_EQ(rowKeys(), (std::vector<std::string>{a.macText(), b.macText(), c.macText()}));
+  EXPECT_EQ(app->boards.BoardTable.size(), 3u);
+}
+
 }  // namespace
 }  // namespace lanthorn::testing

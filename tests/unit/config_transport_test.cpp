@@ -291,5 +291,65 @@ TEST_F(ConfigTransportTest, BroadcastSetsTheRemoteEveryTime) {
   EXPECT_THROW(transport.Broadcast(find), SocketError);
 }
 
+TEST_F(ConfigTransportTest, WithSeveralNetworksEachInterfaceSendsTheMessageOnce) {
+  using testing::Lan;
+  using testing::Loopback;
+  InterfaceAddress down = Lan("eth2", 4, "10.79.0.1/24");
+  down.up = false;
+  fake.interfaces.interfaces = {Loopback(), Lan("lan0", 2, "10.77.0.1/24"),
+                                Lan("lan1", 3, "10.78.0.1/24"), down};
+  transport.Bind();
+  const Bytes sett = Message("SETT", 90);
+
+  transport.Broadcast(sett);
+
+  ASSERT_EQ(udp().sent().size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(udp().sent()[i].remoteHost, "255.255.255.255");
+    EXPECT_EQ(udp().sent()[i].remotePort, 1460);
+    EXPECT_EQ(udp().sent()[i].data, sett);
+  }
+  EXPECT_EQ(udp().sent()[0].interfaceIndex, 2);
+  EXPECT_EQ(udp().sent()[1].interfaceIndex, 3);
+
+  // One network that cannot send does not keep the message from the other.
+  udp().failNext("sendData", socket_error::kNetworkUnreachable);
+  EXPECT_NO_THROW(transport.Broadcast(sett));
+  ASSERT_EQ(udp().sent().size(), 3u);
+  EXPECT_EQ(udp().sent()[2].interfaceIndex, 3);
+
+  // Not one sent: the sender hears of it.
+  udp().failNext("sendData", socket_error::kNetworkUnreachable);
+  udp().failNext("sendData", socket_error::kNetworkUnreachable);
+  try {
+    transport.Broadcast(sett);
+    ADD_FAILURE() << "a broadcast that went nowhere succeeded";
+  } catch (const SocketError& error) {
+    EXPECT_EQ(error.number(), socket_error::kNetworkUnreachable);
+  }
+}
+
+TEST_F(ConfigTransportTest, WithOneNetworkOrNoneTheSystemRoutesTheOneBroadcast) {
+  using testing::Lan;
+  using testing::Loopback;
+  transport.Bind();
+  InterfaceAddress tunnel = Lan("tun0", 7, "10.8.0.2/24");
+  tunnel.canBroadcast = false;
+  const std::vector<std::vector<InterfaceAddress>> pcs = {
+      {Loopback(), Lan("eth0", 2, "192.168.1.7/24")},
+      {Loopback(), Lan("eth0", 2, "192.168.1.7/24"), tunnel},
+      {Loopback()},
+      {},
+  };
+  for (const auto& pc : pcs) {
+    fake.interfaces.interfaces = pc;
+    const std::size_t before = udp().sent().size();
+    transport.Broadcast({'F', 'I', 'N', 'D'});
+    ASSERT_EQ(udp().sent().size(), before + 1);
+    EXPECT_EQ(udp().sent().back().remoteHost, "255.255.255.255");
+    EXPECT_EQ(udp().sent().back().interfaceIndex, 0);
+  }
+}
+
 }  // namespace
 }  // namespace lanthorn

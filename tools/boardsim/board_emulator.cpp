@@ -1,6 +1,7 @@
 #include "board_emulator.h"
 
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTcpSocket>
@@ -86,6 +87,14 @@ BoardEmulator::BoardEmulator(std::vector<SimModule> modules, const SimOptions& o
 }
 
 bool BoardEmulator::Start(QString* error) {
+  if (!options_.interface_name.isEmpty()) {
+    const QNetworkInterface interface = QNetworkInterface::interfaceFromName(options_.interface_name);
+    if (!interface.isValid()) {
+      *error = QStringLiteral("no interface %1").arg(options_.interface_name);
+      return false;
+    }
+    interface_index_ = interface.index();
+  }
   if (!udp_.bind(BindAddress(), options_.udp_port,
                  QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
     *error = QStringLiteral("cannot bind udp %1: %2")
@@ -105,9 +114,12 @@ bool BoardEmulator::Start(QString* error) {
 }
 
 QString BoardEmulator::ListeningText() const {
-  return QStringLiteral("listening udp %1, firmware tcp port %2")
+  return QStringLiteral("listening udp %1, firmware tcp port %2%3")
       .arg(EndpointText(BindAddress(), options_.udp_port))
-      .arg(options_.firmware_port);
+      .arg(options_.firmware_port)
+      .arg(options_.interface_name.isEmpty() ? QString()
+                                              : QStringLiteral(", interface ") +
+                                                    options_.interface_name);
 }
 
 void BoardEmulator::ReadDatagrams() {
@@ -125,6 +137,9 @@ void BoardEmulator::HandleDatagram(const QNetworkDatagram& datagram) {
   QString reason;
   if (options_.loopback_only && !sender.isLoopback()) {
     reason = QStringLiteral("not from loopback");
+  } else if (interface_index_ != 0 && datagram.interfaceIndex() != interface_index_) {
+    // Another boardsim plays the modules of that network.
+    return;
   } else if (tag == kFind && data.size() == kFindSize) {
     LogEvent(QStringLiteral("received FIND from %1").arg(from));
     AnswerFind(sender, port);

@@ -60,6 +60,7 @@ class BoardEmulator : public QObject {
   std::vector<SimModule> modules_;
   SimOptions options_;
   std::optional<ExpectedFirmware> expected_firmware_;
+  uint interface_index_ = 0;  // of --interface; 0 for all
   QUdpSocket udp_;
   QTcpServer firmware_server_;
   std::optional<std::size_t> armed_module_;

@@ -96,11 +96,14 @@ Output (stdout, one line per event, flushed at once)
 Safety
   Without --loopback-only boardsim runs only inside the private LAN made by
   scripts/private-lan.sh: LANTHORN_PRIVATE_LAN must be "ready" and the only network
-  interfaces lo, lan0 and lan0peer. --loopback-only binds 127.0.0.1 and never broadcasts.
+  interfaces lo, lan0 and lan0peer (and lan1, lan1peer of its second segment).
+  --loopback-only binds 127.0.0.1 and never broadcasts. With --interface NAME several
+  boardsims share the configuration port, each answering what arrives on its interface.
 )";
 
-const QSet<QString> kPrivateLanInterfaces = {QStringLiteral("lo"), QStringLiteral("lan0"),
-                                             QStringLiteral("lan0peer")};
+const QSet<QString> kPrivateLanInterfaces = {QStringLiteral("lo"),       QStringLiteral("lan0"),
+                                             QStringLiteral("lan0peer"), QStringLiteral("lan1"),
+                                             QStringLiteral("lan1peer")};
 
 bool ParseNumber(const QString& text, qint64 low, qint64 high, qint64* value) {
   bool ok = false;
@@ -211,13 +214,19 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, SimOptions* options,
       QStringLiteral("firmware-timeout"),
       QStringLiteral("Gives up a firmware stream after this long without data (default 10000)."),
       QStringLiteral("MS"));
+  const QCommandLineOption interface_option(
+      QStringLiteral("interface"),
+      QStringLiteral("Answers only requests that arrive on this interface (e.g. lan1), so that "
+                     "one boardsim plays the modules of one network."),
+      QStringLiteral("NAME"));
   const QCommandLineOption ready_option(QStringLiteral("ready-file"),
                                         QStringLiteral("Writes \"ready\" to PATH once listening."),
                                         QStringLiteral("PATH"));
   parser.addOptions({help_option, modules_option, scenario_option, loopback_option,
                      broadcast_option, udp_port_option, firmware_port_option, gap_option,
                      burst_option, find_delay_option, setc_delay_option, answer_size_option,
-                     fault_option, expect_option, timeout_option, ready_option});
+                     fault_option, expect_option, timeout_option, interface_option,
+                     ready_option});
 
   if (!parser.parse(arguments)) {
     *error = parser.errorText();
@@ -287,6 +296,11 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, SimOptions* options,
   options->scenario_path = parser.value(scenario_option);
   options->expected_firmware_path = parser.value(expect_option);
   options->ready_file = parser.value(ready_option);
+  options->interface_name = parser.value(interface_option);
+  if (options->loopback_only && !options->interface_name.isEmpty()) {
+    *error = QStringLiteral("--interface is not allowed with --loopback-only");
+    return ParseOutcome::kError;
+  }
   options->faults = parser.values(fault_option);
   options->find_delays = parser.values(find_delay_option);
   options->setc_delays = parser.values(setc_delay_option);

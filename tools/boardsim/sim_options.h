@@ -25,6 +25,7 @@ struct SimOptions {
   QString expected_firmware_path;
   int firmware_timeout_ms = kDefaultFirmwareTimeoutMs;
   QString ready_file;
+  QString interface_name;  // empty: requests from every interface
   // Texts as given, each optionally ending in "@MAC".
   QStringList faults;
   QStringList find_delays;

@@ -4,20 +4,22 @@
 
 #include "common/show_info.h"
 #include "config/config_transport.h"
+#include "config/module_reachability.h"
 #include "config/settings_editor.h"
 
 namespace lanthorn {
 
 BoardDiscovery::BoardDiscovery(SettingsFields& fields, BoardState& state,
                                ConfigTransport& transport, EventLoop& loop, Dialogs& dialogs,
-                               Delay& delay, SettingsEditor& editor)
+                               Delay& delay, SettingsEditor& editor, NetworkInterfaces& interfaces)
     : fields_(fields),
       state_(state),
       transport_(transport),
       loop_(loop),
       dialogs_(dialogs),
       delay_(delay),
-      editor_(editor) {
+      editor_(editor),
+      interfaces_(interfaces) {
   fields_.Command1.clicked.connect([this] {
     fields_.Label25.setVisible(false);
     SearchBoards();
@@ -28,6 +30,8 @@ void BoardDiscovery::SearchBoards() {
   BoardRemove();
   loop_.processEvents();
   state_.OperationState = operation_state::kSearching;
+  // Read at every search: a cable, a dock or a VPN may have come or gone since the last.
+  networks_ = interfaces_.list();
   Bytes find = BuildFindMessage();
   try {
     if (fields_.chkDirect.value() == 1) {
@@ -63,8 +67,11 @@ void BoardDiscovery::BoardAdd(const RecordBuffer& record) {
     const std::string key = MacKeyText(std::span<const std::uint8_t, 6>(record.data(), 6));
     // A key that is present already means a second answer: the first one stays.
     if (!state_.BoardTable.emplace(key, StoredRecordFromAnswer(record)).second) return;
+    const Address local_ip = BoardConfig::Decode(record).LocalIp;
+    const bool reachable = InSomeNetwork(Ipv4Number(local_ip), networks_);
     try {
-      fields_.ListBoards.addRow(state_.NextBoardIndex, key, key);
+      fields_.ListBoards.addRow(state_.NextBoardIndex, key, key,
+                                reachable ? std::string() : kUnreachableModule);
     } catch (const ControlError&) {
       state_.BoardTable.erase(key);  // the list and the table hold the same boards
       return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/window_services.h"
 #include "config/board_state.h"
@@ -8,6 +9,7 @@
 #include "config/settings_fields.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
+#include "platform/network_interfaces.h"
 
 namespace lanthorn {
 
@@ -18,12 +20,14 @@ inline constexpr int kSearchWait = 2000;
 inline constexpr char kSearchNotSent[] = "The search request could not be sent.";
 
 // "Search": broadcasts FIND and turns every IMIN answer into a row of the board list and an
-// entry of the board table, showing the first board in the editor.
+// entry of the board table, showing the first board in the editor. A row whose module has
+// an address outside every network of the PC (as the search found them) carries a warning.
 class BoardDiscovery {
  public:
   // `delay` is the main window's Dly; `editor` shows the first board found.
   BoardDiscovery(SettingsFields& fields, BoardState& state, ConfigTransport& transport,
-                 EventLoop& loop, Dialogs& dialogs, Delay& delay, SettingsEditor& editor);
+                 EventLoop& loop, Dialogs& dialogs, Delay& delay, SettingsEditor& editor,
+                 NetworkInterfaces& interfaces);
   BoardDiscovery(const BoardDiscovery&) = delete;
   BoardDiscovery& operator=(const BoardDiscovery&) = delete;
 
@@ -40,6 +44,8 @@ class BoardDiscovery {
   Dialogs& dialogs_;
   Delay& delay_;
   SettingsEditor& editor_;
+  NetworkInterfaces& interfaces_;
+  std::vector<InterfaceAddress> networks_;  // the PC's, as the last search found them
 };
 
 }  // namespace lanthorn

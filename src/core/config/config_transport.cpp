@@ -1,9 +1,12 @@
 #include "config/config_transport.h"
 
 #include <exception>
+#include <optional>
+#include <vector>
 #include <utility>
 
 #include "common/show_info.h"
+#include "config/module_reachability.h"
 
 namespace lanthorn {
 
@@ -48,7 +51,24 @@ void ConfigTransport::Bind() {
 void ConfigTransport::Broadcast(const Bytes& message) {
   WinsockUDP->setRemoteHost(kBroadcastHost);
   WinsockUDP->setRemotePort(kModulePort);
-  WinsockUDP->sendData(message);
+  // The system sends 255.255.255.255 out of one interface only.
+  const std::vector<InterfaceAddress> networks = BroadcastInterfaces(platform_.interfaces.list());
+  if (networks.size() <= 1) {
+    WinsockUDP->sendData(message);
+    return;
+  }
+  // A network whose interface cannot send (a VPN going down) must not cost the others.
+  std::optional<SocketError> failure;
+  bool sent = false;
+  for (const InterfaceAddress& network : networks) {
+    try {
+      WinsockUDP->sendDataVia(network, message);
+      sent = true;
+    } catch (const SocketError& error) {
+      if (!failure) failure = error;
+    }
+  }
+  if (!sent) throw *failure;
 }
 
 void ConfigTransport::OpenDirect() {

@@ -24,7 +24,7 @@ class ConfigAnswers {
 class ConfigSender {
  public:
   virtual ~ConfigSender() = default;
-  // One datagram to the modules. Throws SocketError when it cannot be sent.
+  // The message to the modules of every network. Throws SocketError when it cannot be sent.
   virtual void Broadcast(const Bytes& message) = 0;
 };
 
@@ -40,7 +40,10 @@ class ConfigTransport : public ConfigSender {
   // Binds WinsockUDP to local port 5001 with the broadcast address as remote. Throws
   // SocketError when the port cannot be had.
   void Bind();
-  // Sends one datagram to 255.255.255.255 port 1460. Throws SocketError.
+  // Sends the message to 255.255.255.255 port 1460. With one network (or none that can
+  // broadcast) that is one datagram, sent where the system routes it; with several, one
+  // datagram out of each up IPv4 interface that can broadcast, from its address, so that
+  // the modules of every network hear it. Throws SocketError when not one went out.
   void Broadcast(const Bytes& message) override;
   // Starts connecting WinsockDirect(0) to DirectRelayHost port 1461. Throws SocketError.
   void OpenDirect();

@@ -7,7 +7,8 @@ ModuleConfiguration::ModuleConfiguration(Platform& platform, BoardState& state, 
     : transport_(platform, state, *this),
       editor_(fields, state, platform.dialogs),
       save_(fields, state, platform.dialogs, transport_, host),
-      discovery_(fields, state, transport_, platform.eventLoop, platform.dialogs, delay, editor_),
+      discovery_(fields, state, transport_, platform.eventLoop, platform.dialogs, delay, editor_,
+                 platform.interfaces),
       upload_(platform, state, fields, transport_, host, files_) {}
 
 void ModuleConfiguration::Load() {

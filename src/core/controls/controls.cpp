@@ -133,11 +133,12 @@ void ListView::addColumn(const std::string& heading) {
   changed.notify();
 }
 
-void ListView::addRow(int position, const std::string& key, const std::string& text) {
+void ListView::addRow(int position, const std::string& key, const std::string& text,
+                      const std::string& warning) {
   if (position < 1 || position > static_cast<int>(rows_.size()) + 1) {
     throw ControlError(name() + ": no row position " + std::to_string(position));
   }
-  rows_.insert(rows_.begin() + (position - 1), ListRow{key, text});
+  rows_.insert(rows_.begin() + (position - 1), ListRow{key, text, warning});
   changed.notify();
 }
 

@@ -202,6 +202,8 @@ class ComboBox : public Control {
 struct ListRow {
   std::string key;
   std::string text;
+  // Shown beside the row (icon, tooltip, spoken description) when not empty.
+  std::string warning;
 };
 
 // A report-style list whose rows carry a key. The selected row is -1 when none is.
@@ -212,7 +214,8 @@ class ListView : public Control {
   void addColumn(const std::string& heading);
   const std::vector<ListRow>& rows() const { return rows_; }
   // Inserts at the 1-based position; throws ControlError when it is past the end + 1.
-  void addRow(int position, const std::string& key, const std::string& text);
+  void addRow(int position, const std::string& key, const std::string& text,
+              const std::string& warning = {});
   void clear();
   int selectedRow() const { return selected_row_; }
   void setSelectedRow(int index);

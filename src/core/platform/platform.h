@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/mouse_pointer.h"
+#include "platform/network_interfaces.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
@@ -19,6 +20,7 @@ struct Platform {
   MousePointer& mousePointer;
   Shell& shell;
   SerialPortFactory& serialPorts;
+  NetworkInterfaces& interfaces;
 };
 
 }  // namespace lanthorn

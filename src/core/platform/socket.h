@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/network_interfaces.h"
 
 namespace lanthorn {
 
@@ -94,6 +95,9 @@ class Socket {
   virtual void accept(long request_id) = 0;
   // UDP: one datagram to the remote host and port. TCP: bytes on the connection.
   virtual void sendData(const Bytes& data) = 0;
+  // UDP: as SendData, but out of this interface, from its address. Lets a broadcast reach
+  // each of the PC's networks.
+  virtual void sendDataVia(const InterfaceAddress& via, const Bytes& data) = 0;
   // At most max_bytes of what is waiting; for UDP the rest of that datagram is lost.
   virtual Bytes getData(long max_bytes) = 0;
   // Harmless on a closed socket.

@@ -1,0 +1,67 @@
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "qt/datagram_reader_wait.h"
+
+namespace lanthorn {
+
+namespace {
+
+constexpr std::size_t kLargestDatagram = 65536;
+
+}  // namespace
+
+DatagramReader::Wait::Wait(qintptr descriptor)
+    : descriptor_(descriptor), wake_(eventfd(0, EFD_CLOEXEC)), buffer_(kLargestDatagram) {}
+
+DatagramReader::Wait::~Wait() {
+  if (wake_ >= 0) ::close(wake_);
+}
+
+bool DatagramReader::Wait::readable() {
+  pollfd watched[2] = {{static_cast<int>(descriptor_), POLLIN, 0}, {wake_, POLLIN, 0}};
+  while (!stopped_.load()) {
+    const int ready = ::poll(watched, wake_ >= 0 ? 2 : 1, wake_ >= 0 ? -1 : 50);
+    if (stopped_.load()) return false;
+    if (ready > 0 && (watched[0].revents & (POLLIN | POLLERR)) != 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+  return false;
+}
+
+std::optional<ReceivedDatagram> DatagramReader::Wait::receive() {
+  // A pending socket error reads as a failure once and is then gone; the datagrams behind
+  // it are still there.
+  for (int errors = 0; errors < 16;) {
+    sockaddr_in sender{};
+    socklen_t sender_size = sizeof sender;
+    const ssize_t size =
+        ::recvfrom(static_cast<int>(descriptor_), buffer_.data(), buffer_.size(), MSG_DONTWAIT,
+                   reinterpret_cast<sockaddr*>(&sender), &sender_size);
+    if (size >= 0) {
+      ReceivedDatagram datagram;
+      datagram.data = QByteArray(buffer_.data(), static_cast<qsizetype>(size));
+      if (sender.sin_family == AF_INET) {
+        datagram.sender = QHostAddress(ntohl(sender.sin_addr.s_addr));
+      }
+      return datagram;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
+    if (errno != EINTR) ++errors;
+  }
+  return std::nullopt;
+}
+
+void DatagramReader::Wait::stop() {
+  stopped_.store(true);
+  if (wake_ < 0) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+}
+
+}  // namespace lanthorn

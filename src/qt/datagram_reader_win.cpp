@@ -1,0 +1,60 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "qt/datagram_reader_wait.h"
+
+namespace lanthorn {
+
+namespace {
+
+constexpr std::size_t kLargestDatagram = 65536;
+// select() cannot be woken by another thread; stop() is noticed within this time.
+constexpr long kStopCheckMicroseconds = 50000;
+
+}  // namespace
+
+DatagramReader::Wait::Wait(qintptr descriptor)
+    : descriptor_(descriptor), buffer_(kLargestDatagram) {}
+
+DatagramReader::Wait::~Wait() = default;
+
+bool DatagramReader::Wait::readable() {
+  const auto socket = static_cast<SOCKET>(descriptor_);
+  while (!stopped_.load()) {
+    fd_set readable_set;
+    FD_ZERO(&readable_set);
+    FD_SET(socket, &readable_set);
+    timeval timeout{0, kStopCheckMicroseconds};
+    const int ready = ::select(0, &readable_set, nullptr, nullptr, &timeout);
+    if (stopped_.load()) return false;
+    if (ready > 0) return true;
+    if (ready == SOCKET_ERROR) return false;
+  }
+  return false;
+}
+
+std::optional<ReceivedDatagram> DatagramReader::Wait::receive() {
+  const auto socket = static_cast<SOCKET>(descriptor_);
+  for (int errors = 0; errors < 16; ++errors) {
+    u_long waiting = 0;
+    if (::ioctlsocket(socket, FIONREAD, &waiting) != 0 || waiting == 0) return std::nullopt;
+    sockaddr_in sender{};
+    int sender_size = sizeof sender;
+    const int size = ::recvfrom(socket, buffer_.data(), static_cast<int>(buffer_.size()), 0,
+                                reinterpret_cast<sockaddr*>(&sender), &sender_size);
+    if (size >= 0) {
+      ReceivedDatagram datagram;
+      datagram.data = QByteArray(buffer_.data(), size);
+      if (sender.sin_family == AF_INET) {
+        datagram.sender = QHostAddress(ntohl(sender.sin_addr.s_addr));
+      }
+      return datagram;
+    }
+    if (::WSAGetLastError() == WSAEWOULDBLOCK) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void DatagramReader::Wait::stop() { stopped_.store(true); }
+
+}  // namespace lanthorn

@@ -1,0 +1,28 @@
+#include "qt/qt_network_interfaces.h"
+
+#include <QNetworkInterface>
+
+namespace lanthorn {
+
+std::vector<InterfaceAddress> QtNetworkInterfaces::list() {
+  std::vector<InterfaceAddress> result;
+  for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+    const QNetworkInterface::InterfaceFlags flags = interface.flags();
+    for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+      if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol) continue;
+      InterfaceAddress address;
+      address.name = interface.name().toStdString();
+      address.index = interface.index();
+      address.address = entry.ip().toIPv4Address();
+      address.netmask = entry.netmask().toIPv4Address();
+      address.broadcast = entry.broadcast().isNull() ? 0 : entry.broadcast().toIPv4Address();
+      address.up = flags.testFlag(QNetworkInterface::IsUp);
+      address.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
+      address.canBroadcast = flags.testFlag(QNetworkInterface::CanBroadcast);
+      result.push_back(std::move(address));
+    }
+  }
+  return result;
+}
+
+}  // namespace lanthorn

@@ -1,0 +1,33 @@
+#include "fake_network_interfaces.h"
+
+#include <stdexcept>
+
+#include "config/module_reachability.h"
+
+namespace lanthorn::testing {
+
+InterfaceAddress Lan(const std::string& name, int index, const std::string& cidr) {
+  const auto slash = cidr.find('/');
+  const auto address = ParseIpv4(cidr.substr(0, slash));
+  const int prefix = slash == std::string::npos ? 32 : std::stoi(cidr.substr(slash + 1));
+  if (!address || prefix < 0 || prefix > 32) throw std::invalid_argument("bad cidr " + cidr);
+  InterfaceAddress lan;
+  lan.name = name;
+  lan.index = index;
+  lan.address = *address;
+  lan.netmask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+  lan.broadcast = lan.address | ~lan.netmask;
+  lan.up = true;
+  lan.canBroadcast = true;
+  return lan;
+}
+
+InterfaceAddress Loopback() {
+  InterfaceAddress lo = Lan("lo", 1, "127.0.0.1/8");
+  lo.broadcast = 0;
+  lo.loopback = true;
+  lo.canBroadcast = false;
+  return lo;
+}
+
+}  // namespace lanthorn::testing
