@@ -6,12 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v nmap >/dev/null; then
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update
-  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends nmap
-fi
+scripts/install-deps.sh nmap
 cmake --build build -j2 --target network_tools_bench
 
 # Other hosts of 10.77.0.0/24 have no neighbour on lan0: their connects are never answered.

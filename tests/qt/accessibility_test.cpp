@@ -13,6 +13,7 @@
 #include "config/status_window.h"
 #include "fake_platform.h"
 #include "fake_status_window.h"
+#include "view_test_support.h"
 #include "fake_window_services.h"
 #include "ui/main_window_view.h"
 #include "ui/status_window_dialog.h"
@@ -24,31 +25,11 @@ using testing::FakePlatform;
 using testing::FakeStatusWindows;
 using testing::FunctionTransfer;
 
-// What a screen reader is told a widget is called.
-QString SpokenName(QWidget* widget) {
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-  return accessible == nullptr ? QString() : accessible->text(QAccessible::Name);
-}
-
 // The main window's model and view on fakes, loaded.
-class MainWindowViewTest : public ::testing::Test {
+class MainWindowViewTest : public MainWindowViewFixture {
  protected:
-  MainWindowViewTest() {
-    model.Load();
-    view.show();
-  }
+  MainWindowViewTest() { show(); }
 
-  template <typename W = QWidget>
-  W* widget(const char* name) {
-    W* found = view.findChild<W*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-
-  FakePlatform fake;
-  FakeStatusWindows statusWindows{fake.loop};
-  frmNMCConf model{fake.platform, statusWindows.factory()};
-  MainWindowView view{model};
 };
 
 TEST_F(MainWindowViewTest, EveryControlOfTheEthernetPanelHasItsWidget) {

@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "fake_platform.h"
 #include "fake_status_window.h"
+#include "view_test_support.h"
 #include "ui/main_window_view.h"
 
 namespace lanthorn::ui {
@@ -21,24 +22,9 @@ namespace {
 using testing::FakePlatform;
 using testing::FakeStatusWindows;
 
-QString SpokenName(QWidget* widget) {
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-  return accessible == nullptr ? QString() : accessible->text(QAccessible::Name);
-}
-
-class NetworkPanelsViewTest : public ::testing::Test {
+class NetworkPanelsViewTest : public MainWindowViewFixture {
  protected:
-  NetworkPanelsViewTest() {
-    model.Load();
-    view.show();
-  }
-
-  template <typename W = QWidget>
-  W* widget(const char* name) {
-    W* found = view.findChild<W*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
+  NetworkPanelsViewTest() { show(); }
 
   // The model offset of the middle of `entry` in a result box, as a double click there gives.
   void doubleClickOn(QTextEdit* box, const QString& entry) {
@@ -50,10 +36,6 @@ class NetworkPanelsViewTest : public ::testing::Test {
     QTest::mouseDClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, point);
   }
 
-  FakePlatform fake;
-  FakeStatusWindows statusWindows{fake.loop};
-  frmNMCConf model{fake.platform, statusWindows.factory()};
-  MainWindowView view{model};
 };
 
 TEST_F(NetworkPanelsViewTest, EveryControlOfPanels2And7HasItsWidgetAndSpokenName) {
@@ -83,7 +65,9 @@ TEST_F(NetworkPanelsViewTest, EveryControlOfPanels2And7HasItsWidgetAndSpokenName
       {"Label7", "Search ZANTE WiFi"},
       {"Label2", "Search Available Servers on Network"}};
   for (const auto& [name, spoken] : expected) {
-    if (QWidget* found = widget(name)) EXPECT_EQ(SpokenName(found), spoken) << name;
+    if (QWidget* found = widget(name)) {
+      EXPECT_EQ(SpokenName(found), spoken) << name;
+    }
   }
   EXPECT_NE(widget("Image1"), nullptr);
   EXPECT_NE(widget("Image2"), nullptr);

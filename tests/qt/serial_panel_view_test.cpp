@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "fake_platform.h"
 #include "fake_status_window.h"
+#include "view_test_support.h"
 #include "serial/bridge_colors.h"
 #include "ui/main_window_view.h"
 
@@ -23,35 +24,18 @@ namespace {
 using testing::FakePlatform;
 using testing::FakeStatusWindows;
 
-QString SpokenName(QWidget* widget) {
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-  return accessible == nullptr ? QString() : accessible->text(QAccessible::Name);
-}
-
 QColor Pure(Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 // Panel 4 of the main window on fakes, shown.
-class SerialPanelViewTest : public ::testing::Test {
+class SerialPanelViewTest : public MainWindowViewFixture {
  protected:
   SerialPanelViewTest() {
     fake.settings.saveSetting("ZANTE", "ComPorts", "COM3", "/dev/pts/3");
     fake.serialPorts.addDevice("/dev/pts/3").hasModemLines = false;
-    model.Load();
-    view.show();
+    show();
     model.TabStrip1.clickTab(4);
   }
 
-  template <typename W = QWidget>
-  W* widget(const char* name) {
-    W* found = view.findChild<W*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-
-  FakePlatform fake;
-  FakeStatusWindows statusWindows{fake.loop};
-  frmNMCConf model{fake.platform, statusWindows.factory()};
-  MainWindowView view{model};
 };
 
 TEST_F(SerialPanelViewTest, ControlsHaveTheirWidgetsAndSpokenNames) {

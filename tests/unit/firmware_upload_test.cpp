@@ -256,7 +256,9 @@ TEST(FirmwareUploadFailure, EachEndsInFailToUploadAndStaysSo) {
     EXPECT_EQ(t.result().resultText, "Fail to upload");
     EXPECT_EQ(t.result().stateAtResult, operation_state::kUploading);
     EXPECT_LE(t.files.bytesRead, c.bytesReadAtMost);
-    if (c.bytesReadAtMost == 0) EXPECT_TRUE(t.sends().empty());
+    if (c.bytesReadAtMost == 0) {
+      EXPECT_TRUE(t.sends().empty());
+    }
     // Nothing later turns the failure into a success.
     EXPECT_EQ(t.statusWindows.shown.size(), 1u);
     EXPECT_EQ(t.state.OperationState, operation_state::kIdle);
