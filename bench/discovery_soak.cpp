@@ -29,18 +29,6 @@ long ResidentKiB() {
   return -1;
 }
 
-bool WaitForReady(QProcess& process) {
-  QElapsedTimer clock;
-  clock.start();
-  QByteArray seen;
-  while (clock.elapsed() < 10000) {
-    if (!process.waitForReadyRead(100) && process.state() != QProcess::Running) return false;
-    seen += process.readAllStandardOutput();
-    if (seen.contains("ready")) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
