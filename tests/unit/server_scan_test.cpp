@@ -69,7 +69,7 @@ class ServerScanTest : public AppFixture {
     scan().Text3_0.setText(address);
     scan().Text3_0.lostFocus.notify();
   }
-  void tick(std::initializer_list<int> boxes) {
+  void tick(const std::vector<int>& boxes) {
     for (auto& box : scan().Check1) box->setValue(0);
     for (int box : boxes) scan().Check1[static_cast<std::size_t>(box)]->setValue(1);
   }
@@ -172,7 +172,7 @@ struct RefusedCase {
   const char* name;
   std::string box;
   std::string scanAddress;
-  std::initializer_list<int> boxes;
+  std::vector<int> boxes;
   std::vector<std::string> messages;
   std::size_t attempts;
 };
