@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qt_test_support.h"
 #include "socket_driver.h"
 
 namespace lanthorn::testing {
@@ -14,40 +15,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-// Every event of one socket, in order: "connect", "close", "error 10061", "request",
-// "data 5".
-struct EventLog {
-  std::vector<std::string> events;
-  bool has(const std::string& event) const {
-    return std::find(events.begin(), events.end(), event) != events.end();
-  }
-};
-
-SocketHandlers logInto(EventLog& log) {
-  SocketHandlers handlers;
-  handlers.dataArrival = [&log](long bytes) {
-    log.events.push_back("data " + std::to_string(bytes));
-  };
-  handlers.connect = [&log] { log.events.push_back("connect"); };
-  handlers.connectionRequest = [&log](long) { log.events.push_back("request"); };
-  handlers.close = [&log] { log.events.push_back("close"); };
-  handlers.error = [&log](int number, const std::string&) {
-    log.events.push_back("error " + std::to_string(number));
-  };
-  return handlers;
-}
-
-// The error number a call fails with; 0 when it does not fail.
-int errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const SocketError& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 using DriverMaker = std::unique_ptr<SocketDriver> (*)();
 
@@ -132,14 +99,14 @@ TEST_P(SocketContract, CallsThatDoNotFitTheStateOrProtocolFail) {
        socket_error::kAddressNotAvailable},
       {"connect without a remote host", [&] { no_host->connect(); }, socket_error::kHostNotFound},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorOf(c.call), c.number) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(errorNumberOf(c.call), c.number) << c.name;
   EXPECT_EQ(connecting->state(), socket_state::kConnecting);
   EXPECT_EQ(closed_tcp->state(), socket_state::kClosed);
   EXPECT_EQ(listening->state(), socket_state::kListening);
   EXPECT_EQ(udp->state(), socket_state::kClosed);
 
   ASSERT_TRUE(driver->runUntil([&] { return connecting->state() == socket_state::kConnected; }));
-  EXPECT_EQ(errorOf([&] { connecting->connect(); }), socket_error::kInvalidOperation);
+  EXPECT_EQ(errorNumberOf([&] { connecting->connect(); }), socket_error::kInvalidOperation);
 
   // Close gives 0 from any state and is harmless when already closed.
   for (Socket* socket : {connecting.get(), closed_tcp.get(), udp.get(), listening.get()}) {
@@ -157,7 +124,7 @@ TEST_P(SocketContract, RefusedConnectRaisesError_AndTheSocketCanConnectAgain) {
   ASSERT_TRUE(driver->runUntil([&] { return !log.events.empty(); }));
   EXPECT_THAT(log.events, ElementsAre("error " + std::to_string(socket_error::kConnectionRefused)));
   EXPECT_EQ(socket->state(), socket_state::kError);
-  EXPECT_EQ(errorOf([&] { socket->connect(); }), socket_error::kInvalidOperation);
+  EXPECT_EQ(errorNumberOf([&] { socket->connect(); }), socket_error::kInvalidOperation);
 
   socket->close();
   socket->setRemotePort(driver->acceptingPort());
@@ -198,7 +165,7 @@ TEST_P(SocketContract, BindingOrListeningOnAHeldPortFailsWithAddressInUse) {
     for (const int port : {driver->portHeldElsewhere(protocol), held_by_us}) {
       auto socket = driver->create(protocol);
       socket->setLocalPort(port);
-      EXPECT_EQ(errorOf([&] { tcp ? socket->listen() : socket->bind(); }),
+      EXPECT_EQ(errorNumberOf([&] { tcp ? socket->listen() : socket->bind(); }),
                 socket_error::kAddressInUse)
           << (tcp ? "listen on " : "bind to ") << port;
       EXPECT_EQ(socket->state(), socket_state::kClosed);
@@ -250,7 +217,7 @@ TEST_P(SocketContract, ListenAcceptExchange_ThenThePeerHangsUp) {
   client->hangUp();
   ASSERT_TRUE(driver->runUntil([&] { return server_log.has("close"); }));
   EXPECT_EQ(server->state(), socket_state::kPeerClosing);
-  EXPECT_EQ(errorOf([&] { server->sendData(bytesOf("late")); }), socket_error::kInvalidOperation);
+  EXPECT_EQ(errorNumberOf([&] { server->sendData(bytesOf("late")); }), socket_error::kInvalidOperation);
   server->close();
   EXPECT_EQ(server->state(), socket_state::kClosed);
   EXPECT_THAT(server_log.events, ElementsAre("data 3", "close"));
@@ -268,7 +235,7 @@ TEST_P(SocketContract, ARequestNotAcceptedDuringItsEventIsGone) {
   auto client = driver->connectTo(listener->localPort());
   ASSERT_TRUE(driver->runUntil([&] { return request != 0; }));
   auto late = driver->create(SocketProtocol::Tcp);
-  EXPECT_EQ(errorOf([&] { late->accept(request); }), socket_error::kInvalidOperation);
+  EXPECT_EQ(errorNumberOf([&] { late->accept(request); }), socket_error::kInvalidOperation);
   EXPECT_EQ(late->state(), socket_state::kClosed);
 }
 
@@ -302,7 +269,7 @@ TEST_P(SocketContract, DatagramsArriveWhole_WithTheirSender_AndWhatIsNotReadIsLo
   socket->setLocalPort(0);
   socket->bind();
   EXPECT_EQ(socket->state(), socket_state::kOpen);
-  EXPECT_EQ(errorOf([&] { socket->bind(); }), socket_error::kInvalidOperation);
+  EXPECT_EQ(errorNumberOf([&] { socket->bind(); }), socket_error::kInvalidOperation);
 
   auto peer = driver->udpPeer();
   peer->sendTo(socket->localPort(), Bytes{'I', 'M', 0, 'N', 'x', 'y'});
@@ -325,7 +292,7 @@ TEST_P(SocketContract, SendingOnAClosedUdpSocketBindsIt_AndTheDatagramArrivesExa
   EXPECT_THAT(peer->received(), ElementsAre(every_value));
 
   socket->setRemoteHost("not an address");
-  EXPECT_EQ(errorOf([&] { socket->sendData(bytesOf("x")); }), socket_error::kHostNotFound);
+  EXPECT_EQ(errorNumberOf([&] { socket->sendData(bytesOf("x")); }), socket_error::kHostNotFound);
 }
 
 std::string onLoopback(const ::testing::TestParamInfo<DriverMaker>&) { return "Loopback"; }

@@ -30,37 +30,6 @@ quint16 ClosedLoopbackPort() {
   return gone.serverPort();
 }
 
-// Every event of one socket, in order, as text: "connect", "close", "error 10061",
-// "request", "data 5".
-struct EventLog {
-  std::vector<std::string> events;
-  bool has(const std::string& event) const {
-    return std::find(events.begin(), events.end(), event) != events.end();
-  }
-};
-
-SocketHandlers logInto(EventLog& log) {
-  SocketHandlers handlers;
-  handlers.dataArrival = [&log](long bytes) {
-    log.events.push_back("data " + std::to_string(bytes));
-  };
-  handlers.connect = [&log] { log.events.push_back("connect"); };
-  handlers.connectionRequest = [&log](long) { log.events.push_back("request"); };
-  handlers.close = [&log] { log.events.push_back("close"); };
-  handlers.error = [&log](int number, const std::string&) {
-    log.events.push_back("error " + std::to_string(number));
-  };
-  return handlers;
-}
-
-int errorNumberOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const SocketError& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 QByteArray qbytes(const std::string& text) { return QByteArray::fromStdString(text); }
 

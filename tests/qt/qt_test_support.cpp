@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
 
 namespace lanthorn::testing {
 
@@ -35,5 +36,32 @@ void settle(int milliseconds) {
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+bool EventLog::has(const std::string& event) const {
+  return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+SocketHandlers logInto(EventLog& log) {
+  SocketHandlers handlers;
+  handlers.dataArrival = [&log](long bytes) {
+    log.events.push_back("data " + std::to_string(bytes));
+  };
+  handlers.connect = [&log] { log.events.push_back("connect"); };
+  handlers.connectionRequest = [&log](long) { log.events.push_back("request"); };
+  handlers.close = [&log] { log.events.push_back("close"); };
+  handlers.error = [&log](int number, const std::string&) {
+    log.events.push_back("error " + std::to_string(number));
+  };
+  return handlers;
+}
+
+int errorNumberOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const SocketError& failure) {
+    return failure.number();
+  }
+  return 0;
+}
 
 }  // namespace lanthorn::testing
