@@ -27,7 +27,7 @@
 #include "qt/qt_settings_store.h"
 #include "qt/qt_socket.h"
 #include "qt_test_support.h"
-#include "serial/bridge_colors.h"
+#include "controls/colors.h"
 #include "serial/com_port.h"
 #include "serial/tcp_relay.h"
 

@@ -15,7 +15,7 @@
 #include "fake_platform.h"
 #include "fake_status_window.h"
 #include "view_test_support.h"
-#include "serial/bridge_colors.h"
+#include "controls/colors.h"
 #include "ui/main_window_view.h"
 
 namespace lanthorn::ui {

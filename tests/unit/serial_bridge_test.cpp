@@ -5,7 +5,7 @@
 #include "app_fixture.h"
 #include "common/show_info.h"
 #include "platform/com_port_names.h"
-#include "serial/bridge_colors.h"
+#include "controls/colors.h"
 #include "serial/com_port.h"
 #include "serial/tcp_relay.h"
 

@@ -1,11 +1,12 @@
 #include "config/settings_fields.h"
 
+#include "controls/colors.h"
+
 namespace lanthorn {
 
 namespace {
 
 constexpr int kBackspace = 8;
-constexpr Rgb kBlue = 0x0000FF;
 
 bool IsDigit(int code) { return code >= '0' && code <= '9'; }
 

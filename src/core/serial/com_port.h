@@ -9,7 +9,7 @@
 #include "common/window_services.h"
 #include "controls/controls.h"
 #include "platform/platform.h"
-#include "serial/bridge_colors.h"
+#include "controls/colors.h"
 #include "serial/bridge_links.h"
 
 namespace lanthorn {

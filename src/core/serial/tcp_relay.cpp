@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "common/show_info.h"
-#include "serial/bridge_colors.h"
+#include "controls/colors.h"
 
 namespace lanthorn {
 

@@ -1,6 +1,7 @@
 #include "tools/address_lookup.h"
 
 #include "common/show_info.h"
+#include "controls/colors.h"
 
 namespace lanthorn {
 
@@ -14,7 +15,7 @@ constexpr int kButtonHeight = 30;
 
 AddressLookup::AddressLookup(Platform& platform) : platform_(platform) {
   Command7.setCaption("Lookup IP My IP");
-  Command7.setBackColor(0xFFFFFF);
+  Command7.setBackColor(kWhite);
   Command7.setGeometry({-1, kButtonTop, -1, kButtonHeight});
   Command7.clicked.connect([this] { GetIP(); });
 }

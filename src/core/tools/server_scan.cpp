@@ -5,6 +5,7 @@
 
 #include "common/address_text.h"
 #include "common/show_info.h"
+#include "controls/colors.h"
 
 namespace lanthorn {
 
@@ -21,8 +22,6 @@ constexpr char kSearchingPrefix[] = "Searching: ";
 constexpr char kDoneSearch[] = "Done Search";
 constexpr char kFailedPrefix[] = "Failed ";
 constexpr char kLineEnd[] = "\r\n";
-constexpr Rgb kBlack = 0x000000;
-constexpr Rgb kBlue = 0x0000FF;
 // Room for the results of the probes under way and of as many already settled.
 constexpr std::size_t kLookahead = 2 * kProbesInFlight;
 

@@ -4,6 +4,7 @@
 
 #include "common/address_text.h"
 #include "common/show_info.h"
+#include "controls/colors.h"
 
 namespace lanthorn {
 
@@ -15,8 +16,6 @@ constexpr char kSearchActive[] = "Search Active";
 constexpr char kSearchStopped[] = "Search Stopped";
 constexpr char kHeading[] = "Search ZANTE WiFi";
 constexpr char kOpenHint[] = "Double click IP address to open in browser";
-constexpr Rgb kBlack = 0x000000;
-constexpr Rgb kBlue = 0x0000FF;
 
 constexpr std::size_t kShortest = 12;
 // Datagrams of this exact size come from something else on the same port.

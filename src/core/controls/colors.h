@@ -4,7 +4,7 @@
 
 namespace lanthorn {
 
-// The pure colours the serial bridge shows its state with.
+// The pure colours the program shows state with (ports, sockets, headings, links).
 inline constexpr Rgb kGreen = 0x00FF00;
 inline constexpr Rgb kYellow = 0xFFFF00;
 inline constexpr Rgb kRed = 0xFF0000;
