@@ -98,7 +98,6 @@ SearchFigures Search(lanthorn::frmNMCConf& window, AnswerCounter& answers) {
   return figures;
 }
 
-
 // What the system grants a UDP socket asked for `bytes`, as the configuration socket asks.
 int GrantedReceiveBuffer(int bytes) {
   QUdpSocket probe;

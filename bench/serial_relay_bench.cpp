@@ -36,8 +36,8 @@
 #include "qt/qt_event_loop.h"
 #include "qt/qt_network_interfaces.h"
 #include "qt/qt_serial_port.h"
-#include "qt/qt_shell.h"
 #include "qt/qt_settings_store.h"
+#include "qt/qt_shell.h"
 #include "qt/qt_socket.h"
 #include "serial/com_port.h"
 #include "serial/tcp_relay.h"
@@ -294,8 +294,7 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   const int port = freeLoopbackPort();
   bridge.relay.Text24_0.setText(std::to_string(port));
   bridge.relay.Command25_0.click();
-  if (!bridge.com.BridgeOpen() ||
-      bridge.relay.RelayState() != lanthorn::socket_state::kListening) {
+  if (!bridge.com.BridgeOpen() || bridge.relay.RelayState() != lanthorn::socket_state::kListening) {
     Figures f;
     f.tool = "relay";
     f.problem = "could not open the port or listen";
@@ -345,9 +344,9 @@ Figures runSocat(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   if (!have("socat")) return {"socat", false, "not installed (bench/install-relay-tools.sh)"};
   pty.reset();
   const int port = freeLoopbackPort();
-  const pid_t pid = spawn({"socat", "TCP-LISTEN:" + std::to_string(port) +
-                                        ",bind=127.0.0.1,reuseaddr",
-                           "FILE:" + pty.path + ",raw,echo=0,b19200"});
+  const pid_t pid =
+      spawn({"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
+             "FILE:" + pty.path + ",raw,echo=0,b19200"});
   Figures f = measure("socat", port, pty, up, down, echoes);
   stop(pid);
   return f;
@@ -360,13 +359,17 @@ Figures runSer2net(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   QTemporaryDir dir;
   const std::string config = dir.filePath("ser2net.yaml").toStdString();
   std::ofstream(config) << "connection: &bench\n"
-                           "  accepter: tcp,127.0.0.1," << port << "\n"
-                           "  connector: serialdev," << pty.path << ",19200n81,local\n"
+                           "  accepter: tcp,127.0.0.1,"
+                        << port
+                        << "\n"
+                           "  connector: serialdev,"
+                        << pty.path
+                        << ",19200n81,local\n"
                            "  options:\n"
                            "    chardelay: false\n"
                            "    kickolduser: false\n";
-  const pid_t pid = spawn({"ser2net", "-n", "-u", "-c", config,
-                           "-P", dir.filePath("ser2net.pid").toStdString()});
+  const pid_t pid =
+      spawn({"ser2net", "-n", "-u", "-c", config, "-P", dir.filePath("ser2net.pid").toStdString()});
   Figures f = measure("ser2net", port, pty, up, down, echoes);
   stop(pid);
   return f;
@@ -393,8 +396,10 @@ int main(int argc, char** argv) {
   for (auto& b : up) b = static_cast<std::uint8_t>(generator());
   for (auto& b : down) b = static_cast<std::uint8_t>(generator());
 
-  std::printf("One pseudo-terminal (%s), TCP on 127.0.0.1, %zu MiB random each way, "
-              "%d echoes of 1 byte\n\n", pty.path.c_str(), mib, echoes);
+  std::printf(
+      "One pseudo-terminal (%s), TCP on 127.0.0.1, %zu MiB random each way, "
+      "%d echoes of 1 byte\n\n",
+      pty.path.c_str(), mib, echoes);
   const std::vector<Figures> all = {runRelay(pty, up, down, echoes),
                                     runSocat(pty, up, down, echoes),
                                     runSer2net(pty, up, down, echoes)};
@@ -405,8 +410,7 @@ int main(int argc, char** argv) {
       std::printf("%-8s %s\n", f.tool.c_str(), f.problem.c_str());
       continue;
     }
-    std::printf("%-8s %16.1f %16.1f %18.1f\n", f.tool.c_str(), f.up_mib_s, f.down_mib_s,
-                f.echo_us);
+    std::printf("%-8s %16.1f %16.1f %18.1f\n", f.tool.c_str(), f.up_mib_s, f.down_mib_s, f.echo_us);
   }
   const Figures& relay = all[0];
   const Figures& socat = all[1];

@@ -50,10 +50,10 @@ std::optional<int> HandleCommandLine(int argc, char* argv[]) {
   parser.addOption(help);
   parser.addOption(version);
 
-  const QString settings_directory = QDir::toNativeSeparators(
-      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
-  const QString usage = parser.helpText() + '\n' + kDesktopNote + "\n\n" + kSettingsNote +
-                        settings_directory + '\n';
+  const QString settings_directory =
+      QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+  const QString usage =
+      parser.helpText() + '\n' + kDesktopNote + "\n\n" + kSettingsNote + settings_directory + '\n';
 
   if (!parser.parse(QCoreApplication::arguments())) {
     Print(stderr, "lanthorn: " + parser.errorText() + "\n\n" + usage);

@@ -37,8 +37,8 @@ class QtPlatform {
   QtShell shell_;
   QtSerialPortFactory serial_ports_;
   QtNetworkInterfaces interfaces_;
-  Platform platform_{event_loop_, sockets_, settings_,     dialogs_,
-                     mouse_pointer_, shell_, serial_ports_, interfaces_};
+  Platform platform_{event_loop_,    sockets_, settings_,     dialogs_,
+                     mouse_pointer_, shell_,   serial_ports_, interfaces_};
 };
 
 }  // namespace lanthorn

@@ -14,8 +14,8 @@
 #include "ui/panels/help_panel.h"
 #include "ui/panels/network_panel.h"
 #include "ui/panels/panel_layout.h"
-#include "ui/panels/wifi_panel.h"
 #include "ui/panels/serial_panel.h"
+#include "ui/panels/wifi_panel.h"
 
 namespace lanthorn::ui {
 

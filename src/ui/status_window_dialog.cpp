@@ -16,8 +16,7 @@ constexpr int kClientHeight = 84;
 }  // namespace
 
 StatusWindowDialog::StatusWindowDialog(frmState& model, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      model_(model) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), model_(model) {
   setObjectName("frmState");
   setWindowTitle(QString::fromStdString(model.window.caption()));
   setModal(true);

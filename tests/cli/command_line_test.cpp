@@ -47,7 +47,8 @@ TEST(CommandLine, HelpNeedsNoDisplayAndSaysWhatMatters) {
     EXPECT_TRUE(run.out.contains("--version"));
     EXPECT_TRUE(run.out.contains("desktop session"));
     // The settings directory the program really uses for this user.
-    EXPECT_TRUE(run.out.contains(QDir(config_home.path()).filePath("Lanthorn/Lanthorn Configurator")))
+    EXPECT_TRUE(
+        run.out.contains(QDir(config_home.path()).filePath("Lanthorn/Lanthorn Configurator")))
         << run.out.toStdString();
   }
 }
@@ -61,7 +62,8 @@ TEST(CommandLine, VersionNeedsNoDisplay) {
 
 TEST(CommandLine, AnythingElseIsRefusedWithTheUsageOnStderr) {
   const QList<QStringList> refused = {
-      {"--frobnicate"}, {"-x"}, {"some-file"}, {"--version=2"}, {"--help-all"}, {"--version", "extra"},
+      {"--frobnicate"}, {"-x"},         {"some-file"},
+      {"--version=2"},  {"--help-all"}, {"--version", "extra"},
   };
   for (const QStringList& arguments : refused) {
     SCOPED_TRACE(arguments.join(' ').toStdString());

@@ -15,7 +15,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-
 using DriverMaker = std::unique_ptr<SocketDriver> (*)();
 
 class SocketContract : public ::testing::TestWithParam<DriverMaker> {
@@ -217,7 +216,8 @@ TEST_P(SocketContract, ListenAcceptExchange_ThenThePeerHangsUp) {
   client->hangUp();
   ASSERT_TRUE(driver->runUntil([&] { return server_log.has("close"); }));
   EXPECT_EQ(server->state(), socket_state::kPeerClosing);
-  EXPECT_EQ(errorNumberOf([&] { server->sendData(bytesOf("late")); }), socket_error::kInvalidOperation);
+  EXPECT_EQ(errorNumberOf([&] { server->sendData(bytesOf("late")); }),
+            socket_error::kInvalidOperation);
   server->close();
   EXPECT_EQ(server->state(), socket_state::kClosed);
   EXPECT_THAT(server_log.events, ElementsAre("data 3", "close"));

@@ -86,8 +86,7 @@ struct FakePlatform {
   FakeSerialPortFactory serialPorts;
   // The PC of most tests: one network, the private test LAN.
   FakeNetworkInterfaces interfaces{{Lan("lan0", 2, "10.77.0.1/24")}};
-  Platform platform{loop,  sockets,     settings,  dialogs, mousePointer,
-                    shell, serialPorts, interfaces};
+  Platform platform{loop, sockets, settings, dialogs, mousePointer, shell, serialPorts, interfaces};
 };
 
 }  // namespace lanthorn::testing

@@ -13,10 +13,10 @@
 #include "config/status_window.h"
 #include "fake_platform.h"
 #include "fake_status_window.h"
-#include "view_test_support.h"
 #include "fake_window_services.h"
 #include "ui/main_window_view.h"
 #include "ui/status_window_dialog.h"
+#include "view_test_support.h"
 
 namespace lanthorn::ui {
 namespace {
@@ -29,25 +29,24 @@ using testing::FunctionTransfer;
 class MainWindowViewTest : public MainWindowViewFixture {
  protected:
   MainWindowViewTest() { show(); }
-
 };
 
 TEST_F(MainWindowViewTest, EveryControlOfTheEthernetPanelHasItsWidget) {
   const SettingsFields& f = model.configuration.fields;
   const std::vector<const Control*> in_view = {
-      &f.ListBoards, &f.Command1,    &f.Frame3,    &f.Label3,     &f.txtIP,
-      &f.Label5,     &f.txtPort,     &f.Label6,    &f.txtSubnet,  &f.Label4,
-      &f.txtGW,      &f.Label10,     &f.txtServerIP, &f.Label11,  &f.txtServerPort,
-      &f.ChkDNS,     &f.Label15,     &f.txt_DNS_ServerIP, &f.Label18, &f.txtServer_Domain,
-      &f.Frame2,     &f.Label13,     &f.txtVersion, &f.Label14,   &f.txtITime,
-      &f.Command2,   &f.Label25,     &model.Label20, &model.Text5, &model.Label21,
+      &f.ListBoards,  &f.Command1,     &f.Frame3,           &f.Label3,    &f.txtIP,
+      &f.Label5,      &f.txtPort,      &f.Label6,           &f.txtSubnet, &f.Label4,
+      &f.txtGW,       &f.Label10,      &f.txtServerIP,      &f.Label11,   &f.txtServerPort,
+      &f.ChkDNS,      &f.Label15,      &f.txt_DNS_ServerIP, &f.Label18,   &f.txtServer_Domain,
+      &f.Frame2,      &f.Label13,      &f.txtVersion,       &f.Label14,   &f.txtITime,
+      &f.Command2,    &f.Label25,      &model.Label20,      &model.Text5, &model.Label21,
       &model.Label22, &model.Command3, &model.TabStrip1};
   for (const Control* control : in_view) {
     EXPECT_NE(view.findChild<QWidget*>(QString::fromStdString(control->name())), nullptr)
         << control->name() << " has no widget";
   }
-  for (const char* option : {"OptionDHCP_0", "OptionDHCP_1", "optClientMode_0",
-                             "optClientMode_1", "optClientMode_2"}) {
+  for (const char* option :
+       {"OptionDHCP_0", "OptionDHCP_1", "optClientMode_0", "optClientMode_1", "optClientMode_2"}) {
     EXPECT_NE(view.findChild<QWidget*>(option), nullptr) << option;
   }
 }
@@ -109,12 +108,12 @@ TEST_F(MainWindowViewTest, NamesFollowTheirCaptions) {
 }
 
 TEST_F(MainWindowViewTest, TabOrderOfTheEthernetPanelFollowsTheReadingOrder) {
-  const QStringList reading_order = {
-      "ListBoards",       "Command1",         "OptionDHCP_0",    "OptionDHCP_1",
-      "txtIP",            "txtPort",          "txtSubnet",       "txtGW",
-      "txtServerIP",      "txtServerPort",    "ChkDNS",          "txt_DNS_ServerIP",
-      "txtServer_Domain", "optClientMode_0",  "optClientMode_1", "optClientMode_2",
-      "txtITime",         "Command2"};
+  const QStringList reading_order = {"ListBoards",       "Command1",        "OptionDHCP_0",
+                                     "OptionDHCP_1",     "txtIP",           "txtPort",
+                                     "txtSubnet",        "txtGW",           "txtServerIP",
+                                     "txtServerPort",    "ChkDNS",          "txt_DNS_ServerIP",
+                                     "txtServer_Domain", "optClientMode_0", "optClientMode_1",
+                                     "optClientMode_2",  "txtITime",        "Command2"};
   // Every box and option is enabled for the walk, as after a static board with DNS is shown;
   // the version box is never editable.
   SettingsFields& f = model.configuration.fields;
@@ -127,8 +126,8 @@ TEST_F(MainWindowViewTest, TabOrderOfTheEthernetPanelFollowsTheReadingOrder) {
   QWidget* w = first;
   do {
     if (w->isVisibleTo(&view) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-        w->window() == &view && w->parentWidget() != nullptr &&
-        w->objectName() != "TabStrip1" && w->objectName() != "Command3") {
+        w->window() == &view && w->parentWidget() != nullptr && w->objectName() != "TabStrip1" &&
+        w->objectName() != "Command3") {
       walked << w->objectName();
     }
     w = w->nextInFocusChain();

@@ -13,8 +13,8 @@
 #include "app/main_window.h"
 #include "fake_platform.h"
 #include "fake_status_window.h"
-#include "view_test_support.h"
 #include "ui/main_window_view.h"
+#include "view_test_support.h"
 
 namespace lanthorn::ui {
 namespace {
@@ -35,7 +35,6 @@ class NetworkPanelsViewTest : public MainWindowViewFixture {
     const QPoint point = box->cursorRect(cursor).center();
     QTest::mouseDClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, point);
   }
-
 };
 
 TEST_F(NetworkPanelsViewTest, EveryControlOfPanels2And7HasItsWidgetAndSpokenName) {

@@ -30,7 +30,6 @@ quint16 ClosedLoopbackPort() {
   return gone.serverPort();
 }
 
-
 QByteArray qbytes(const std::string& text) { return QByteArray::fromStdString(text); }
 
 class QtSocketTest : public ::testing::Test {
@@ -206,8 +205,8 @@ TEST_F(QtSocketTest, AThousandAnswersArrivingAtOnceAreAllReceived) {
   // Where the system's limit keeps any buffer this small, the burst cannot be held at all.
   const auto [held, probe_bytes] = UnprivilegedBurstCapacity(kAnswers, kAnswerSize);
   if (held < kAnswers && granted <= probe_bytes) {
-    GTEST_SKIP() << "a UDP receive buffer of " << granted << " bytes holds only " << held
-                 << " of " << kAnswers << " answers arriving at once; raise "
+    GTEST_SKIP() << "a UDP receive buffer of " << granted << " bytes holds only " << held << " of "
+                 << kAnswers << " answers arriving at once; raise "
                  << "net.core.rmem_max or run as root (CAP_NET_ADMIN)";
   }
 

@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -7,8 +8,6 @@
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,6 +19,7 @@
 #include <random>
 #include <thread>
 
+#include "controls/colors.h"
 #include "fake_network_interfaces.h"
 #include "fake_platform.h"
 #include "qt/qt_event_loop.h"
@@ -27,7 +27,6 @@
 #include "qt/qt_settings_store.h"
 #include "qt/qt_socket.h"
 #include "qt_test_support.h"
-#include "controls/colors.h"
 #include "serial/com_port.h"
 #include "serial/tcp_relay.h"
 
@@ -64,10 +63,12 @@ bool writeAll(int fd, const Bytes& data) {
   while (done < data.size()) {
     pollfd p{fd, POLLOUT, 0};
     if (::poll(&p, 1, 20000) <= 0 || (p.revents & (POLLERR | POLLNVAL))) return false;
-    const ssize_t n = ::send(fd, data.data() + done, std::min<std::size_t>(data.size() - done, 65536),
-                             MSG_DONTWAIT | MSG_NOSIGNAL);
+    const ssize_t n =
+        ::send(fd, data.data() + done, std::min<std::size_t>(data.size() - done, 65536),
+               MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n < 0 && errno == ENOTSOCK) {
-      const ssize_t m = ::write(fd, data.data() + done, std::min<std::size_t>(data.size() - done, 4096));
+      const ssize_t m =
+          ::write(fd, data.data() + done, std::min<std::size_t>(data.size() - done, 4096));
       if (m < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (m <= 0) return false;
       done += static_cast<std::size_t>(m);
@@ -259,10 +260,22 @@ TEST_F(SerialBridgeOnPtyTest, TenMiBEachWayArriveByteExact) {
   Bytes at_device, at_client;
   std::atomic<int> finished{0};
   std::vector<std::thread> threads;
-  threads.emplace_back([&] { writeAll(client, up); ++finished; });
-  threads.emplace_back([&] { writeAll(pty.master, down); ++finished; });
-  threads.emplace_back([&] { at_device = readCount(pty.master, up.size()); ++finished; });
-  threads.emplace_back([&] { at_client = readCount(client, down.size()); ++finished; });
+  threads.emplace_back([&] {
+    writeAll(client, up);
+    ++finished;
+  });
+  threads.emplace_back([&] {
+    writeAll(pty.master, down);
+    ++finished;
+  });
+  threads.emplace_back([&] {
+    at_device = readCount(pty.master, up.size());
+    ++finished;
+  });
+  threads.emplace_back([&] {
+    at_client = readCount(client, down.size());
+    ++finished;
+  });
   const bool all_done = waitLong([&] { return finished == 4; });
   EXPECT_TRUE(all_done);
   EXPECT_TRUE(dialogs.messages.empty()) << ::testing::PrintToString(dialogs.texts());

@@ -12,11 +12,11 @@
 #include <map>
 
 #include "app/main_window.h"
+#include "controls/colors.h"
 #include "fake_platform.h"
 #include "fake_status_window.h"
-#include "view_test_support.h"
-#include "controls/colors.h"
 #include "ui/main_window_view.h"
+#include "view_test_support.h"
 
 namespace lanthorn::ui {
 namespace {
@@ -35,17 +35,22 @@ class SerialPanelViewTest : public MainWindowViewFixture {
     show();
     model.TabStrip1.clickTab(4);
   }
-
 };
 
 TEST_F(SerialPanelViewTest, ControlsHaveTheirWidgetsAndSpokenNames) {
   const std::map<const char*, QString> expected = {
-      {"Frame27", "Serial Bridge"},      {"Command20_0", "Open"},
-      {"Command20_1", "Close"},          {"Command28", "Find COM Ports"},
-      {"List23", "COM ports found"},     {"Text23", "Port"},
-      {"Frame28", "TCP Server"},         {"Command25_0", "Listen"},
-      {"Command25_1", "Close"},          {"Text24_0", "Port"},
-      {"Label24", "Double Click to Open Browser"}, {"Label9", "serial"},
+      {"Frame27", "Serial Bridge"},
+      {"Command20_0", "Open"},
+      {"Command20_1", "Close"},
+      {"Command28", "Find COM Ports"},
+      {"List23", "COM ports found"},
+      {"Text23", "Port"},
+      {"Frame28", "TCP Server"},
+      {"Command25_0", "Listen"},
+      {"Command25_1", "Close"},
+      {"Text24_0", "Port"},
+      {"Label24", "Double Click to Open Browser"},
+      {"Label9", "serial"},
   };
   for (const auto& [name, spoken] : expected) {
     QWidget* w = widget(name);
@@ -57,9 +62,9 @@ TEST_F(SerialPanelViewTest, ControlsHaveTheirWidgetsAndSpokenNames) {
 }
 
 TEST_F(SerialPanelViewTest, EveryActionIsReachedFromTheKeyboardInReadingOrder) {
-  const QStringList reading_order = {"Command20_0", "Command20_1", "Text23",   "Command28",
-                                     "List23",      "Command25_0", "Command25_1", "Text24_0",
-                                     "Label24"};
+  const QStringList reading_order = {"Command20_0", "Command20_1", "Text23",
+                                     "Command28",   "List23",      "Command25_0",
+                                     "Command25_1", "Text24_0",    "Label24"};
   QWidget* first = widget("Command20_0");
   QStringList walked;
   QWidget* w = first;

@@ -4,8 +4,8 @@
 
 #include "app_fixture.h"
 #include "common/show_info.h"
-#include "platform/com_port_names.h"
 #include "controls/colors.h"
+#include "platform/com_port_names.h"
 #include "serial/com_port.h"
 #include "serial/tcp_relay.h"
 
@@ -126,8 +126,8 @@ TEST_F(SerialBridgeTest, SearchFindingNothingSaysSoAndNamesTheGroupWhenAccessWas
 }
 
 TEST_F(SerialBridgeTest, SearchGivesNewUsbAdaptersFreeComNumbers) {
-  fake.serialPorts.addDevice("/dev/ttyS0");   // COM1 is the system's own port
-  plug(2, "/dev/ttyUSB0");                    // already mapped
+  fake.serialPorts.addDevice("/dev/ttyS0");  // COM1 is the system's own port
+  plug(2, "/dev/ttyUSB0");                   // already mapped
   fake.serialPorts.addDevice("/dev/ttyUSB1");
   fake.serialPorts.addDevice("/dev/ttyACM0");
   com().Command28.click();
@@ -295,8 +295,8 @@ TEST_F(SerialBridgeTest, PortBoxIsReadUpToItsFirstNonNumber) {
     const char* text;
     int port;
   };
-  for (const Case& c : {Case{"8080abc", 8080}, Case{" 80 81", 8081}, Case{"9000.4", 9000},
-                        Case{"+8000", 8000}}) {
+  for (const Case& c :
+       {Case{"8080abc", 8080}, Case{" 80 81", 8081}, Case{"9000.4", 9000}, Case{"+8000", 8000}}) {
     relay().Text24_0.setText(c.text);
     relay().Command25_0.click();
     EXPECT_EQ(winsock3().localPort(), c.port) << c.text;
@@ -361,7 +361,7 @@ TEST_F(SerialBridgeTest, OneClientAtATimeAndTheNextAfterItLeaves) {
   EXPECT_EQ(winsock3().state(), socket_state::kConnected);
   EXPECT_EQ(relay().Text24_0.backColor(), kGreen);
   EXPECT_EQ(fake.sockets.listenerOn(8080), nullptr);  // a second client is refused
-  fake.loop.runFor(2 * kRelistenMilliseconds);         // no re-listen while connected
+  fake.loop.runFor(2 * kRelistenMilliseconds);        // no re-listen while connected
   EXPECT_EQ(winsock3().state(), socket_state::kConnected);
 
   ASSERT_TRUE(winsock3().peerClose());

@@ -88,7 +88,8 @@ BoardEmulator::BoardEmulator(std::vector<SimModule> modules, const SimOptions& o
 
 bool BoardEmulator::Start(QString* error) {
   if (!options_.interface_name.isEmpty()) {
-    const QNetworkInterface interface = QNetworkInterface::interfaceFromName(options_.interface_name);
+    const QNetworkInterface interface =
+        QNetworkInterface::interfaceFromName(options_.interface_name);
     if (!interface.isValid()) {
       *error = QStringLiteral("no interface %1").arg(options_.interface_name);
       return false;
@@ -117,9 +118,9 @@ QString BoardEmulator::ListeningText() const {
   return QStringLiteral("listening udp %1, firmware tcp port %2%3")
       .arg(EndpointText(BindAddress(), options_.udp_port))
       .arg(options_.firmware_port)
-      .arg(options_.interface_name.isEmpty() ? QString()
-                                              : QStringLiteral(", interface ") +
-                                                    options_.interface_name);
+      .arg(options_.interface_name.isEmpty()
+               ? QString()
+               : QStringLiteral(", interface ") + options_.interface_name);
 }
 
 void BoardEmulator::ReadDatagrams() {

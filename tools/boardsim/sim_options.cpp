@@ -101,7 +101,7 @@ Safety
   boardsims share the configuration port, each answering what arrives on its interface.
 )";
 
-const QSet<QString> kPrivateLanInterfaces = {QStringLiteral("lo"),       QStringLiteral("lan0"),
+const QSet<QString> kPrivateLanInterfaces = {QStringLiteral("lo"), QStringLiteral("lan0"),
                                              QStringLiteral("lan0peer"), QStringLiteral("lan1"),
                                              QStringLiteral("lan1peer")};
 
@@ -225,8 +225,7 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, SimOptions* options,
   parser.addOptions({help_option, modules_option, scenario_option, loopback_option,
                      broadcast_option, udp_port_option, firmware_port_option, gap_option,
                      burst_option, find_delay_option, setc_delay_option, answer_size_option,
-                     fault_option, expect_option, timeout_option, interface_option,
-                     ready_option});
+                     fault_option, expect_option, timeout_option, interface_option, ready_option});
 
   if (!parser.parse(arguments)) {
     *error = parser.errorText();

@@ -2,8 +2,8 @@
 
 #include <exception>
 #include <optional>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "common/show_info.h"
 #include "config/module_reachability.h"

@@ -21,8 +21,6 @@ void ModuleConfiguration::ShowDirectAddress() { fields.txtDirectIP.setVisible(tr
 
 void ModuleConfiguration::BoardAdd(const RecordBuffer& record) { discovery_.BoardAdd(record); }
 
-void ModuleConfiguration::BoardUpdate(const RecordBuffer& record) {
-  save_.BoardUpdate(record);
-}
+void ModuleConfiguration::BoardUpdate(const RecordBuffer& record) { save_.BoardUpdate(record); }
 
 }  // namespace lanthorn

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/show_info.h"
-#include "config/config_transport.h"
 #include "config/config_messages.h"
+#include "config/config_transport.h"
 
 namespace lanthorn {
 
@@ -133,11 +133,7 @@ std::uint8_t SelectedDatum(const ComboBox& list) {
 
 SettingsSave::SettingsSave(SettingsFields& fields, BoardState& state, Dialogs& dialogs,
                            ConfigSender& sender, StatusWindowHost& host)
-    : fields_(fields),
-      state_(state),
-      dialogs_(dialogs),
-      sender_(sender),
-      host_(host) {
+    : fields_(fields), state_(state), dialogs_(dialogs), sender_(sender), host_(host) {
   fields_.Command2.clicked.connect([this] { SaveBoardSettings(); });
 }
 

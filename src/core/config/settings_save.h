@@ -18,8 +18,8 @@ class ConfigSender;
 class SettingsSave {
  public:
   // The SETT goes out through `sender`; `host` shows the result.
-  SettingsSave(SettingsFields& fields, BoardState& state, Dialogs& dialogs,
-               ConfigSender& sender, StatusWindowHost& host);
+  SettingsSave(SettingsFields& fields, BoardState& state, Dialogs& dialogs, ConfigSender& sender,
+               StatusWindowHost& host);
   SettingsSave(const SettingsSave&) = delete;
   SettingsSave& operator=(const SettingsSave&) = delete;
 

@@ -29,7 +29,7 @@ inline constexpr int kError = 9;
 // Error numbers carried by SocketError and the Error event.
 namespace socket_error {
 inline constexpr int kInvalidOperation = 40020;  // call not valid in the current state
-inline constexpr int kAccessDenied = 10013;  // e.g. a privileged port
+inline constexpr int kAccessDenied = 10013;      // e.g. a privileged port
 inline constexpr int kAddressInUse = 10048;
 inline constexpr int kAddressNotAvailable = 10049;
 inline constexpr int kNetworkUnreachable = 10051;

@@ -55,8 +55,7 @@ std::string MappingKey(int com_number) { return "COM" + std::to_string(com_numbe
 
 }  // namespace
 
-std::string ComDevicePath(SettingsStore& settings, const SerialPortFactory& ports,
-                          int com_number) {
+std::string ComDevicePath(SettingsStore& settings, const SerialPortFactory& ports, int com_number) {
   const std::string mapped =
       settings.getSetting(kComPortsApplication, kComPortsSection, MappingKey(com_number));
   return mapped.empty() ? ports.defaultDevicePath(com_number) : mapped;
@@ -81,8 +80,8 @@ ComPort::ComPort(Platform& platform, Delay& delay, RelayConnection& relay, Windo
   Command28.clicked.connect([this] { Command28_Click(); });
   List23.itemClicked.connect([this](const std::string& key) {
     const auto& rows = List23.rows();
-    const auto row = std::find_if(rows.begin(), rows.end(),
-                                  [&key](const ListRow& r) { return r.key == key; });
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&key](const ListRow& r) { return r.key == key; });
     if (row != rows.end()) List23_Click(static_cast<int>(row - rows.begin()));
   });
   Com1->setHandlers({[this] { Com1_OnComm(); }, [this](const SerialPortError&) { Com1_Lost(); }});
@@ -151,8 +150,8 @@ void ComPort::MapNewAdapters() {
   for (const std::string& path : present) {
     if (reached.count(path) != 0) continue;
     if (next_free == free_numbers.end()) return;
-    platform_.settings.saveSetting(kComPortsApplication, kComPortsSection,
-                                   MappingKey(*next_free++), path);
+    platform_.settings.saveSetting(kComPortsApplication, kComPortsSection, MappingKey(*next_free++),
+                                   path);
   }
 }
 
@@ -241,9 +240,8 @@ bool ComPort::OpenCOM() {
     result = true;
   } catch (const std::exception&) {
     Com1->close();
-    const MessageAnswer answer =
-        platform_.dialogs.messageBox({kInvalidPortQuestion, kApplicationTitle,
-                                      MessageButtons::YesNo, MessageIcon::None, false});
+    const MessageAnswer answer = platform_.dialogs.messageBox(
+        {kInvalidPortQuestion, kApplicationTitle, MessageButtons::YesNo, MessageIcon::None, false});
     if (answer == MessageAnswer::Yes) SearchAndList();
     return result;
   }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/window_services.h"
+#include "controls/colors.h"
 #include "controls/controls.h"
 #include "platform/platform.h"
-#include "controls/colors.h"
 #include "serial/bridge_links.h"
 
 namespace lanthorn {
@@ -54,9 +54,9 @@ class ComPort : public BridgePort {
   Button Command20_1{"Command20_1"};  // "Close"
   Button Command28{"Command28"};      // "Find COM Ports"
   ListView List23{"List23"};
-  Label Text23Label{"Text23Label"};   // "Port"
+  Label Text23Label{"Text23Label"};  // "Port"
   TextBox Text23{"Text23"};
-  ListView List24{"List24"};          // the hint line, off the visible part of the window
+  ListView List24{"List24"};  // the hint line, off the visible part of the window
 
   std::int16_t SelectedComPort = 0;
   std::array<std::int16_t, kComPortCount> FoundPorts{};
