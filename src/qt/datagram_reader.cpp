@@ -14,11 +14,11 @@ constexpr std::size_t kQueueLimitBytes = 64 * 1024 * 1024;
 DatagramReader::DatagramReader(qintptr descriptor, std::function<void()> waiting)
     : descriptor_(descriptor),
       waiting_(std::move(waiting)),
-      wait_(std::make_unique<Wait>(descriptor)),
+      wait_(std::make_unique<DatagramWait>(descriptor)),
       thread_([this] { run(); }) {}
 
 DatagramReader::~DatagramReader() {
-  wait_->stop();
+  wait_->Stop();
   thread_.join();
 }
 
@@ -32,8 +32,13 @@ std::optional<ReceivedDatagram> DatagramReader::take() {
 }
 
 void DatagramReader::run() {
-  while (wait_->readable()) {
-    while (std::optional<ReceivedDatagram> datagram = wait_->receive()) add(std::move(*datagram));
+  while (wait_->Readable()) {
+    while (std::optional<RawDatagram> raw = wait_->Receive()) {
+      ReceivedDatagram datagram;
+      datagram.data = QByteArray(raw->data.data(), static_cast<qsizetype>(raw->data.size()));
+      if (raw->sender_ipv4) datagram.sender = QHostAddress(*raw->sender_ipv4);
+      add(std::move(datagram));
+    }
   }
 }
 

@@ -13,6 +13,8 @@
 
 namespace lanthorn {
 
+class DatagramWait;
+
 // A datagram as it was taken off the socket.
 struct ReceivedDatagram {
   QByteArray data;
@@ -36,15 +38,12 @@ class DatagramReader {
   std::size_t dropped() const { return dropped_.load(); }
 
  private:
-  // Per system: waits until the descriptor is readable or stop() was called (false then);
-  // reads one datagram without waiting (nothing when none is there).
-  class Wait;
   void run();
   void add(ReceivedDatagram datagram);
 
   const qintptr descriptor_;
   std::function<void()> waiting_;
-  std::unique_ptr<Wait> wait_;
+  std::unique_ptr<DatagramWait> wait_;
   std::mutex mutex_;
   std::deque<ReceivedDatagram> queue_;
   std::size_t queued_bytes_ = 0;

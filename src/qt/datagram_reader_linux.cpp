@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "qt/datagram_reader_wait.h"
 
@@ -16,14 +17,14 @@ constexpr std::size_t kLargestDatagram = 65536;
 
 }  // namespace
 
-DatagramReader::Wait::Wait(qintptr descriptor)
+DatagramWait::DatagramWait(std::intptr_t descriptor)
     : descriptor_(descriptor), wake_(eventfd(0, EFD_CLOEXEC)), buffer_(kLargestDatagram) {}
 
-DatagramReader::Wait::~Wait() {
+DatagramWait::~DatagramWait() {
   if (wake_ >= 0) ::close(wake_);
 }
 
-bool DatagramReader::Wait::readable() {
+bool DatagramWait::Readable() {
   pollfd watched[2] = {{static_cast<int>(descriptor_), POLLIN, 0}, {wake_, POLLIN, 0}};
   while (!stopped_.load()) {
     const int ready = ::poll(watched, wake_ >= 0 ? 2 : 1, wake_ >= 0 ? -1 : 50);
@@ -34,7 +35,7 @@ bool DatagramReader::Wait::readable() {
   return false;
 }
 
-std::optional<ReceivedDatagram> DatagramReader::Wait::receive() {
+std::optional<RawDatagram> DatagramWait::Receive() {
   // A pending socket error reads as a failure once and is then gone; the datagrams behind
   // it are still there.
   for (int errors = 0; errors < 16;) {
@@ -44,11 +45,9 @@ std::optional<ReceivedDatagram> DatagramReader::Wait::receive() {
         ::recvfrom(static_cast<int>(descriptor_), buffer_.data(), buffer_.size(), MSG_DONTWAIT,
                    reinterpret_cast<sockaddr*>(&sender), &sender_size);
     if (size >= 0) {
-      ReceivedDatagram datagram;
-      datagram.data = QByteArray(buffer_.data(), static_cast<qsizetype>(size));
-      if (sender.sin_family == AF_INET) {
-        datagram.sender = QHostAddress(ntohl(sender.sin_addr.s_addr));
-      }
+      RawDatagram datagram;
+      datagram.data.assign(buffer_.data(), buffer_.data() + size);
+      if (sender.sin_family == AF_INET) datagram.sender_ipv4 = ntohl(sender.sin_addr.s_addr);
       return datagram;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
@@ -57,7 +56,7 @@ std::optional<ReceivedDatagram> DatagramReader::Wait::receive() {
   return std::nullopt;
 }
 
-void DatagramReader::Wait::stop() {
+void DatagramWait::Stop() {
   stopped_.store(true);
   if (wake_ < 0) return;
   const std::uint64_t one = 1;

@@ -1,6 +1,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <cstdint>
+
 #include "qt/datagram_reader_wait.h"
 
 namespace lanthorn {
@@ -13,12 +15,12 @@ constexpr long kStopCheckMicroseconds = 50000;
 
 }  // namespace
 
-DatagramReader::Wait::Wait(qintptr descriptor)
+DatagramWait::DatagramWait(std::intptr_t descriptor)
     : descriptor_(descriptor), buffer_(kLargestDatagram) {}
 
-DatagramReader::Wait::~Wait() = default;
+DatagramWait::~DatagramWait() = default;
 
-bool DatagramReader::Wait::readable() {
+bool DatagramWait::Readable() {
   const auto socket = static_cast<SOCKET>(descriptor_);
   while (!stopped_.load()) {
     fd_set readable_set;
@@ -33,7 +35,7 @@ bool DatagramReader::Wait::readable() {
   return false;
 }
 
-std::optional<ReceivedDatagram> DatagramReader::Wait::receive() {
+std::optional<RawDatagram> DatagramWait::Receive() {
   const auto socket = static_cast<SOCKET>(descriptor_);
   for (int errors = 0; errors < 16; ++errors) {
     u_long waiting = 0;
@@ -43,11 +45,9 @@ std::optional<ReceivedDatagram> DatagramReader::Wait::receive() {
     const int size = ::recvfrom(socket, buffer_.data(), static_cast<int>(buffer_.size()), 0,
                                 reinterpret_cast<sockaddr*>(&sender), &sender_size);
     if (size >= 0) {
-      ReceivedDatagram datagram;
-      datagram.data = QByteArray(buffer_.data(), size);
-      if (sender.sin_family == AF_INET) {
-        datagram.sender = QHostAddress(ntohl(sender.sin_addr.s_addr));
-      }
+      RawDatagram datagram;
+      datagram.data.assign(buffer_.data(), buffer_.data() + size);
+      if (sender.sin_family == AF_INET) datagram.sender_ipv4 = ntohl(sender.sin_addr.s_addr);
       return datagram;
     }
     if (::WSAGetLastError() == WSAEWOULDBLOCK) return std::nullopt;
@@ -55,6 +55,6 @@ std::optional<ReceivedDatagram> DatagramReader::Wait::receive() {
   return std::nullopt;
 }
 
-void DatagramReader::Wait::stop() { stopped_.store(true); }
+void DatagramWait::Stop() { stopped_.store(true); }
 
 }  // namespace lanthorn
