@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   lanthorn::BoardState state;
   lanthorn::testing::RecordingAnswers answers;
-  lanthorn::ConfigTransport transport(fake.platform, state, answers);
+  lanthorn::ConfigChannel channel(fake.sockets, fake.interfaces);
+  lanthorn::ConfigTransport transport(fake.platform, state, channel, answers);
   try {
     transport.OpenDirect();
   } catch (const lanthorn::SocketError&) {

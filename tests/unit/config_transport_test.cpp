@@ -51,7 +51,8 @@ class ConfigTransportTest : public ::testing::Test {
   RecordingAnswers answers;
   std::vector<RecordBuffer>& added = answers.added;
   std::vector<RecordBuffer>& updated = answers.updated;
-  ConfigTransport transport{fake.platform, state, answers};
+  ConfigChannel channel{fake.sockets, fake.interfaces};
+  ConfigTransport transport{fake.platform, state, channel, answers};
 };
 
 struct DatagramCase {
@@ -247,7 +248,8 @@ TEST(ConfigTransportBindTest, BindSetsUpTheBroadcastSocketAndFailuresPropagate) 
   BoardState state;
   RecordingAnswers answers;
   {
-    ConfigTransport transport{fake.platform, state, answers};
+    ConfigChannel channel{fake.sockets, fake.interfaces};
+    ConfigTransport transport{fake.platform, state, channel, answers};
     transport.Bind();
     FakeSocket& udp = fake.sockets.socket(kUdpName);
     EXPECT_EQ(udp.protocol(), SocketProtocol::Udp);
@@ -258,7 +260,8 @@ TEST(ConfigTransportBindTest, BindSetsUpTheBroadcastSocketAndFailuresPropagate) 
     EXPECT_EQ(fake.sockets.socket(kDirectName).protocol(), SocketProtocol::Tcp);
   }
   fake.sockets.holdPort(kUdpName);
-  ConfigTransport transport{fake.platform, state, answers};
+  ConfigChannel channel{fake.sockets, fake.interfaces};
+  ConfigTransport transport{fake.platform, state, channel, answers};
   try {
     transport.Bind();
     ADD_FAILURE() << "bind on a held port succeeded";

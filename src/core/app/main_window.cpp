@@ -48,8 +48,9 @@ std::string ProgramVersionText() {
 
 frmNMCConf::frmNMCConf(Platform& platform, StatusWindowViewFactory statusWindowViews)
     : TabStrip1("TabStrip1", kTabs),
+      configChannel(platform.sockets, platform.interfaces),
       browserLauncher(platform),
-      configuration(platform, boards, *this, *this),
+      configuration(platform, boards, configChannel, *this, *this),
       wifiListener(platform, browserLauncher),
       comPort(platform, *this, tcpRelay, window),
       tcpRelay(platform, comPort, browserLauncher),

@@ -10,6 +10,7 @@
 #include "config/module_configuration.h"
 #include "config/status_window.h"
 #include "controls/controls.h"
+#include "engine/config_channel.h"
 #include "platform/platform.h"
 #include "serial/com_port.h"
 #include "serial/tcp_relay.h"
@@ -64,6 +65,9 @@ class frmNMCConf : public Delay, public StatusWindowHost {
   // Panels 5 and 6.
   Label Label21{"Label21"};
   Label Label22{"Label22"};
+
+  // The process's configuration socket, shared by every module operation.
+  ConfigChannel configChannel;
 
   // --- Feature units, each owning its controls, sockets and timers ---
   // First, so that every unit offering an address to open can be handed it.

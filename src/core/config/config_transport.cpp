@@ -12,9 +12,6 @@ namespace lanthorn {
 
 namespace {
 
-constexpr char kBroadcastHost[] = "255.255.255.255";
-constexpr int kModulePort = 1460;
-constexpr int kConfigLocalPort = 5001;
 constexpr int kRelayPort = 1461;
 
 constexpr char kSettingsApplication[] = "ZANTE";
@@ -26,50 +23,26 @@ constexpr char kRetryMessage[] = "Retry, please";
 
 }  // namespace
 
-ConfigTransport::ConfigTransport(Platform& platform, BoardState& state, ConfigAnswers& answers)
+ConfigTransport::ConfigTransport(Platform& platform, BoardState& state, ConfigChannel& channel,
+                                 ConfigAnswers& answers)
     : platform_(platform),
       state_(state),
+      channel_(channel),
       answers_(answers),
-      WinsockUDP(platform.sockets.createSocket(SocketProtocol::Udp, "WinsockUDP")),
+      imin_waiter_(channel.Wait(AnswerKind::kImin, std::nullopt,
+                                [this](const ConfigArrival& a) { Accept(a); })),
+      setc_waiter_(channel.Wait(AnswerKind::kSetc, std::nullopt,
+                                [this](const ConfigArrival& a) { Accept(a); })),
       WinsockDirect(platform.sockets.createSocket(SocketProtocol::Tcp, "WinsockDirect(0)")) {
-  SocketHandlers udp_handlers;
-  udp_handlers.dataArrival = [this](long n) { WinsockUDP_DataArrival(n); };
-  WinsockUDP->setHandlers(std::move(udp_handlers));
   SocketHandlers direct_handlers;
   direct_handlers.dataArrival = [this](long n) { WinsockDirect_DataArrival(n); };
   direct_handlers.error = [this](int, const std::string&) { WinsockDirect_Error(); };
   WinsockDirect->setHandlers(std::move(direct_handlers));
 }
 
-void ConfigTransport::Bind() {
-  WinsockUDP->setRemoteHost(kBroadcastHost);
-  WinsockUDP->setRemotePort(kModulePort);
-  WinsockUDP->setLocalPort(kConfigLocalPort);
-  WinsockUDP->bind();
-}
+void ConfigTransport::Bind() { channel_.Bind(); }
 
-void ConfigTransport::Broadcast(const Bytes& message) {
-  WinsockUDP->setRemoteHost(kBroadcastHost);
-  WinsockUDP->setRemotePort(kModulePort);
-  // The system sends 255.255.255.255 out of one interface only.
-  const std::vector<InterfaceAddress> networks = BroadcastInterfaces(platform_.interfaces.list());
-  if (networks.size() <= 1) {
-    WinsockUDP->sendData(message);
-    return;
-  }
-  // A network whose interface cannot send (a VPN going down) must not cost the others.
-  std::optional<SocketError> failure;
-  bool sent = false;
-  for (const InterfaceAddress& network : networks) {
-    try {
-      WinsockUDP->sendDataVia(network, message);
-      sent = true;
-    } catch (const SocketError& error) {
-      if (!failure) failure = error;
-    }
-  }
-  if (!sent) throw *failure;
-}
+void ConfigTransport::Broadcast(const Bytes& message) { channel_.Send(message); }
 
 void ConfigTransport::OpenDirect() {
   WinsockDirect->setRemoteHost(DirectRelayHost());
@@ -85,26 +58,6 @@ std::string ConfigTransport::DirectRelayHost() const {
   return host.empty() ? kDefaultRelayHost : host;
 }
 
-void ConfigTransport::WinsockUDP_DataArrival(long bytes_total) {
-  // Every step ignores its own failure: the datagram is then simply lost.
-  if (bytes_total <= kDroppedArrivalSize) {
-    try {
-      WinsockUDP->getData(bytes_total);
-    } catch (const std::exception&) {
-    }
-    return;
-  }
-  Bytes scratch;
-  try {
-    scratch = WinsockUDP->getData(kAnswerReadSize);
-  } catch (const std::exception&) {
-  }
-  try {
-    Dispatch(ParseAnswer(scratch));
-  } catch (const std::exception&) {
-  }
-}
-
 void ConfigTransport::WinsockDirect_DataArrival(long bytes_total) {
   try {
     // Short pieces are thrown away, not joined to the next ones.
@@ -112,7 +65,12 @@ void ConfigTransport::WinsockDirect_DataArrival(long bytes_total) {
       WinsockDirect->getData(bytes_total);
       return;
     }
-    Dispatch(ParseAnswer(WinsockDirect->getData(kAnswerReadSize)));
+    const Answer answer = ParseAnswer(WinsockDirect->getData(kAnswerReadSize));
+    ConfigArrival arrival;
+    arrival.kind = answer.kind;
+    arrival.record = answer.record;
+    arrival.sender = WinsockDirect->remoteHost();
+    channel_.Deliver(arrival);
     // The relay connection yields one record at most.
     WinsockDirect->close();
   } catch (const std::exception&) {
@@ -122,17 +80,14 @@ void ConfigTransport::WinsockDirect_DataArrival(long bytes_total) {
 
 void ConfigTransport::WinsockDirect_Error() { WinsockDirect->close(); }
 
-void ConfigTransport::Dispatch(const Answer& answer) {
-  switch (answer.kind) {
+// The operation state decides which answers the window takes.
+void ConfigTransport::Accept(const ConfigArrival& arrival) {
+  switch (arrival.kind) {
     case AnswerKind::kImin:
-      if (state_.OperationState == operation_state::kSearching) {
-        answers_.BoardAdd(answer.record);
-      }
+      if (state_.OperationState == operation_state::kSearching) answers_.BoardAdd(arrival.record);
       break;
     case AnswerKind::kSetc:
-      if (state_.OperationState == operation_state::kSaving) {
-        answers_.BoardUpdate(answer.record);
-      }
+      if (state_.OperationState == operation_state::kSaving) answers_.BoardUpdate(arrival.record);
       break;
     case AnswerKind::kOther:
       break;

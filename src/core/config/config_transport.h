@@ -6,6 +6,7 @@
 #include "config/board_state.h"
 #include "config/config_messages.h"
 #include "controls/controls.h"
+#include "engine/config_channel.h"
 #include "platform/platform.h"
 
 namespace lanthorn {
@@ -28,22 +29,19 @@ class ConfigSender {
   virtual void Broadcast(const Bytes& message) = 0;
 };
 
-// The configuration sockets: broadcasts requests to the modules on WinsockUDP, takes their
-// answers there or from the direct-search relay on WinsockDirect(0), and hands each accepted
-// answer to BoardAdd or BoardUpdate.
+// The window's side of the configuration channel: broadcasts its requests there, takes the
+// answers from the channel or from the direct-search relay on WinsockDirect(0), and hands
+// each one its operation state accepts to BoardAdd or BoardUpdate.
 class ConfigTransport : public ConfigSender {
  public:
-  ConfigTransport(Platform& platform, BoardState& state, ConfigAnswers& answers);
+  ConfigTransport(Platform& platform, BoardState& state, ConfigChannel& channel,
+                  ConfigAnswers& answers);
   ConfigTransport(const ConfigTransport&) = delete;
   ConfigTransport& operator=(const ConfigTransport&) = delete;
 
-  // Binds WinsockUDP to local port 5001 with the broadcast address as remote. Throws
-  // SocketError when the port cannot be had.
+  // Binds the channel's port 5001. Throws SocketError when the port cannot be had.
   void Bind();
-  // Sends the message to 255.255.255.255 port 1460. With one network (or none that can
-  // broadcast) that is one datagram, sent where the system routes it; with several, one
-  // datagram out of each up IPv4 interface that can broadcast, from its address, so that
-  // the modules of every network hear it. Throws SocketError when not one went out.
+  // The message to every network (ConfigChannel::Send). Throws SocketError.
   void Broadcast(const Bytes& message) override;
   // Starts connecting WinsockDirect(0) to DirectRelayHost port 1461. Throws SocketError.
   void OpenDirect();
@@ -53,16 +51,16 @@ class ConfigTransport : public ConfigSender {
   std::string DirectRelayHost() const;
 
  private:
-  void WinsockUDP_DataArrival(long bytes_total);
   void WinsockDirect_DataArrival(long bytes_total);
   void WinsockDirect_Error();
-  // Hands an accepted answer on; anything else is ignored.
-  void Dispatch(const Answer& answer);
+  void Accept(const ConfigArrival& arrival);
 
   Platform& platform_;
   BoardState& state_;
+  ConfigChannel& channel_;
   ConfigAnswers& answers_;
-  std::unique_ptr<Socket> WinsockUDP;
+  std::unique_ptr<ConfigChannel::Waiter> imin_waiter_;
+  std::unique_ptr<ConfigChannel::Waiter> setc_waiter_;
   std::unique_ptr<Socket> WinsockDirect;  // element 0, the only one ever connected
 };
 

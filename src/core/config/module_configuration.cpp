@@ -2,9 +2,10 @@
 
 namespace lanthorn {
 
-ModuleConfiguration::ModuleConfiguration(Platform& platform, BoardState& state, Delay& delay,
+ModuleConfiguration::ModuleConfiguration(Platform& platform, BoardState& state,
+                                         ConfigChannel& channel, Delay& delay,
                                          StatusWindowHost& host)
-    : transport_(platform, state, *this),
+    : transport_(platform, state, channel, *this),
       editor_(fields, state, platform.dialogs),
       save_(fields, state, platform.dialogs, transport_, host),
       discovery_(fields, state, transport_, platform.eventLoop, platform.dialogs, delay, editor_,

@@ -17,7 +17,9 @@ namespace lanthorn {
 // editor and save, and the firmware upload, over the configuration sockets.
 class ModuleConfiguration : public ConfigAnswers {
  public:
-  ModuleConfiguration(Platform& platform, BoardState& state, Delay& delay, StatusWindowHost& host);
+  // `channel` is the process's configuration channel; it outlives this unit.
+  ModuleConfiguration(Platform& platform, BoardState& state, ConfigChannel& channel, Delay& delay,
+                      StatusWindowHost& host);
   ModuleConfiguration(const ModuleConfiguration&) = delete;
   ModuleConfiguration& operator=(const ModuleConfiguration&) = delete;
 
