@@ -1,6 +1,8 @@
 // The serial relay beside socat and ser2net, each joining the same pseudo-terminal to a
 // TCP port on 127.0.0.1: throughput each way for a block of random bytes, and the median
 // round trip of a 1-byte echo (client -> relay -> device -> echo -> relay -> client).
+// "relay" is the Serial panel's units driving the relay; "engine" is the relay alone,
+// always listening, as a program without a window runs it.
 //
 //   bench/install-relay-tools.sh && build/bench/serial_relay_bench [--mib N] [--echoes N]
 
@@ -33,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/serial_relay.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_network_interfaces.h"
 #include "qt/qt_serial_port.h"
@@ -279,13 +282,14 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   BenchDelay delay;
   NoBrowser browser;
   lanthorn::WindowState window{"frmNMCConf"};
-  // ComPort and TcpRelay refer to each other; built side by side as in the main window.
+  // The panel's two units drive the relay, which is built after them as in the main window.
   struct Bridge {
     Bridge(lanthorn::Platform& p, lanthorn::Delay& d, lanthorn::BrowserOpener& b,
            lanthorn::WindowState& w)
-        : com(p, d, relay, w), relay(p, com, b) {}
+        : com(p, d, engine, w), relay(p, engine, b), engine(p.serialPorts, p.sockets, com, relay) {}
     lanthorn::ComPort com;
     lanthorn::TcpRelay relay;
+    lanthorn::SerialRelay engine;
   } bridge(platform, delay, browser, window);
 
   pty.reset();
@@ -294,7 +298,8 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   const int port = freeLoopbackPort();
   bridge.relay.Text24_0.setText(std::to_string(port));
   bridge.relay.Command25_0.click();
-  if (!bridge.com.BridgeOpen() || bridge.relay.RelayState() != lanthorn::socket_state::kListening) {
+  if (!bridge.engine.PortOpen() ||
+      bridge.engine.RelayState() != lanthorn::socket_state::kListening) {
     Figures f;
     f.tool = "relay";
     f.problem = "could not open the port or listen";
@@ -310,6 +315,48 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   client.join();
   bridge.relay.Command25_1.click();
   bridge.com.Command20_1.click();
+  return figures;
+}
+
+// --- The relay alone, as a program without a window runs it: always listening ---
+
+class QuietRelayEvents : public lanthorn::SerialPortEvents, public lanthorn::RelayConnectionEvents {
+ public:
+  void RelayPortLost(const lanthorn::SerialPortError& failure) override {
+    std::fprintf(stderr, "engine: port lost: %s\n", failure.what());
+  }
+  void RelayClientConnected(const std::string&) override {}
+  void RelayConnected() override {}
+  void RelayClientGone() override {}
+  void RelaySocketFailed(int, const std::string& description) override {
+    std::fprintf(stderr, "engine: socket failed: %s\n", description.c_str());
+  }
+  void RelayCancelled() override {}
+};
+
+Figures runEngine(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
+  lanthorn::QtEventLoop loop;
+  lanthorn::QtSocketFactory sockets;
+  lanthorn::QtSerialPortFactory serial_ports;
+  QuietRelayEvents events;
+  lanthorn::SerialRelay relay(serial_ports, sockets, events, events);
+  pty.reset();
+  const int port = freeLoopbackPort();
+  try {
+    relay.OpenPort(pty.path);
+    relay.Listen(port, lanthorn::RelayListening::kAlways);
+  } catch (const std::exception& failure) {
+    return {"engine", false, std::string("could not open the port or listen: ") + failure.what()};
+  }
+  Figures figures;
+  std::atomic<bool> done{false};
+  std::thread client([&] {
+    figures = measure("engine", port, pty, up, down, echoes);
+    done = true;
+  });
+  while (!done) loop.waitForEvents();
+  client.join();
+  relay.Cancel();
   return figures;
 }
 
@@ -400,9 +447,9 @@ int main(int argc, char** argv) {
       "One pseudo-terminal (%s), TCP on 127.0.0.1, %zu MiB random each way, "
       "%d echoes of 1 byte\n\n",
       pty.path.c_str(), mib, echoes);
-  const std::vector<Figures> all = {runRelay(pty, up, down, echoes),
-                                    runSocat(pty, up, down, echoes),
-                                    runSer2net(pty, up, down, echoes)};
+  const std::vector<Figures> all = {
+      runRelay(pty, up, down, echoes), runSocat(pty, up, down, echoes),
+      runSer2net(pty, up, down, echoes), runEngine(pty, up, down, echoes)};
   std::printf("%-8s %16s %16s %18s\n", "tool", "client->dev MiB/s", "dev->client MiB/s",
               "echo median us");
   for (const Figures& f : all) {
@@ -419,5 +466,5 @@ int main(int argc, char** argv) {
                 relay.up_mib_s / socat.up_mib_s, relay.down_mib_s / socat.down_mib_s,
                 relay.echo_us / socat.echo_us);
   }
-  return relay.ok ? 0 : 1;
+  return relay.ok && all[3].ok ? 0 : 1;
 }

@@ -23,11 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   struct NoDelay : lanthorn::Delay {
     void Dly(int) override {}
   } delay;
-  struct NoRelay : lanthorn::RelayConnection {
-    int RelayState() const override { return lanthorn::socket_state::kClosed; }
-    void SendToClient(const lanthorn::Bytes&) override {}
-  } relay;
+  // Nothing is opened or connected here, so the relay has nothing to report.
+  struct Quiet : lanthorn::SerialPortEvents, lanthorn::RelayConnectionEvents {
+    void RelayPortLost(const lanthorn::SerialPortError&) override {}
+    void RelayClientConnected(const std::string&) override {}
+    void RelayConnected() override {}
+    void RelayClientGone() override {}
+    void RelaySocketFailed(int, const std::string&) override {}
+    void RelayCancelled() override {}
+  } quiet;
   lanthorn::WindowState window{"frmNMCConf"};
+  lanthorn::SerialRelay relay(fake.serialPorts, fake.sockets, quiet, quiet);
   lanthorn::ComPort port(fake.platform, delay, relay, window);
   port.ReadStoredComPort();
   if (port.Text23.text() != std::to_string(port.SelectedComPort)) __builtin_trap();

@@ -167,18 +167,18 @@ class SerialBridgeOnPtyTest : public ::testing::Test {
   void openCom1() {
     com.SelectedComPort = 1;
     com.Command20_0.click();
-    ASSERT_TRUE(com.BridgeOpen()) << ::testing::PrintToString(dialogs.texts());
+    ASSERT_TRUE(engine.PortOpen()) << ::testing::PrintToString(dialogs.texts());
   }
   // Listens on a free high port and connects one client.
   int listenAndConnect() {
     relay_port = freeLoopbackPort();
     relay.Text24_0.setText(std::to_string(relay_port));
     relay.Command25_0.click();
-    EXPECT_EQ(relay.RelayState(), socket_state::kListening);
+    EXPECT_EQ(engine.RelayState(), socket_state::kListening);
     const int client = connectClient(relay_port);
     EXPECT_GE(client, 0);
     clients.push_back(client);
-    EXPECT_TRUE(waitUntil([&] { return relay.RelayState() == socket_state::kConnected; }));
+    EXPECT_TRUE(waitUntil([&] { return engine.RelayState() == socket_state::kConnected; }));
     return client;
   }
   // A few bytes each way, for checks that the path still works.
@@ -218,8 +218,9 @@ class SerialBridgeOnPtyTest : public ::testing::Test {
   SettleDelay delay;
   NoBrowser browser;
   WindowState window{"frmNMCConf"};
-  ComPort com{platform, delay, relay, window};
-  TcpRelay relay{platform, com, browser};
+  ComPort com{platform, delay, engine, window};
+  TcpRelay relay{platform, engine, browser};
+  SerialRelay engine{serial_ports, sockets, com, relay};
   int relay_port = 0;
   std::vector<int> clients;
 };
@@ -293,7 +294,7 @@ TEST_F(SerialBridgeOnPtyTest, SecondClientIsRefusedAndTheFirstGoesOn) {
   if (second >= 0) clients.push_back(second);
   EXPECT_LT(second, 0) << "a second client was let in";
   expectRelays(first, pty.master, "first");
-  EXPECT_EQ(relay.RelayState(), socket_state::kConnected);
+  EXPECT_EQ(engine.RelayState(), socket_state::kConnected);
 }
 
 TEST_F(SerialBridgeOnPtyTest, ClientThatResetsIsReplacedByTheNext) {
@@ -306,13 +307,13 @@ TEST_F(SerialBridgeOnPtyTest, ClientThatResetsIsReplacedByTheNext) {
   // The next re-listen lets a new client in.
   int next = -1;
   EXPECT_TRUE(waitUntil([&] {
-    if (relay.RelayState() != socket_state::kListening) return false;
+    if (engine.RelayState() != socket_state::kListening) return false;
     next = connectClient(relay_port);
     return next >= 0;
   }));
   ASSERT_GE(next, 0);
   clients.push_back(next);
-  ASSERT_TRUE(waitUntil([&] { return relay.RelayState() == socket_state::kConnected; }));
+  ASSERT_TRUE(waitUntil([&] { return engine.RelayState() == socket_state::kConnected; }));
   expectRelays(next, pty.master, "next");
 }
 
@@ -323,16 +324,60 @@ TEST_F(SerialBridgeOnPtyTest, VanishedDeviceIsReportedAndTheBridgeOpensAgain) {
   ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.empty(); }));
   EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"COM Port # 1 is no longer available."});
   EXPECT_EQ(com.Text23.backColor(), kWhite);
-  EXPECT_FALSE(com.BridgeOpen());
+  EXPECT_FALSE(engine.PortOpen());
   // Bytes from the client meanwhile are dropped, not a failure.
   writeAll(client, bytesOf("into the void"));
   settle(100);
-  EXPECT_EQ(relay.RelayState(), socket_state::kConnected);
+  EXPECT_EQ(engine.RelayState(), socket_state::kConnected);
 
   Pty replacement;
   map(1, replacement.path);
   openCom1();
   expectRelays(client, replacement.master, "again");
+}
+
+// No window: the relay listens all the time, serves one client, closes a second at once,
+// and lets the next in as soon as the first has gone.
+TEST_F(SerialBridgeOnPtyTest, HeadlessRelayKeepsListeningAndClosesASecondClient) {
+  struct Quiet : SerialPortEvents, RelayConnectionEvents {
+    void RelayPortLost(const SerialPortError&) override {}
+    void RelayClientConnected(const std::string&) override {}
+    void RelayConnected() override {}
+    void RelayClientGone() override {}
+    void RelaySocketFailed(int, const std::string&) override {}
+    void RelayCancelled() override {}
+  } quiet;
+  SerialRelay headless(serial_ports, sockets, quiet, quiet, "Headless");
+  headless.OpenPort(pty.path);
+  const int port = freeLoopbackPort();
+  headless.Listen(port, RelayListening::kAlways);
+  const int first = connectClient(port);
+  ASSERT_GE(first, 0);
+  ASSERT_TRUE(waitUntil([&] { return headless.ClientConnected(); }));
+
+  const int second = connectClient(port);
+  ASSERT_GE(second, 0) << "nobody listens while a client is connected";
+  clients.push_back(second);
+  bool closed = false;
+  EXPECT_TRUE(waitLong([&] {
+    pollfd p{second, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    std::uint8_t byte = 0;
+    const ssize_t n = ::read(second, &byte, 1);
+    closed = n == 0 || (n < 0 && errno == ECONNRESET);
+    return true;
+  }));
+  EXPECT_TRUE(closed) << "the second client was not closed";
+  expectRelays(first, pty.master, "first");
+
+  ::close(first);
+  ASSERT_TRUE(waitUntil([&] { return !headless.ClientConnected(); }));
+  const int third = connectClient(port);
+  ASSERT_GE(third, 0);
+  clients.push_back(third);
+  ASSERT_TRUE(waitUntil([&] { return headless.ClientConnected(); }));
+  expectRelays(third, pty.master, "third");
+  headless.Cancel();
 }
 
 }  // namespace

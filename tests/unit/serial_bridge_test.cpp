@@ -272,7 +272,7 @@ TEST_F(SerialBridgeTest, VanishedDeviceClosesThePortSaysSoAndCanBeOpenedAgain) {
   fake.serialPorts.unplug("/dev/pts/3");
   EXPECT_EQ(com().Text23.backColor(), kWhite);
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"COM Port # 3 is no longer available."});
-  EXPECT_FALSE(com().BridgeOpen());
+  EXPECT_FALSE(app->serialRelay.PortOpen());
 
   fake.serialPorts.addDevice("/dev/pts/3").hasModemLines = false;
   com().Command20_0.click();
@@ -430,12 +430,17 @@ TEST(TcpRelayBrowserTest, DoubleClickOpensTheRelayAddress) {
     void OpenInBrowser(const std::string& address) override { opened.push_back(address); }
     std::vector<std::string> opened;
   } browser;
-  struct NoPort : BridgePort {
-    bool BridgeOpen() const override { return false; }
-    void WriteToPort(const Bytes&) override {}
-  } port;
+  struct Quiet : SerialPortEvents, RelayConnectionEvents {
+    void RelayPortLost(const SerialPortError&) override {}
+    void RelayClientConnected(const std::string&) override {}
+    void RelayConnected() override {}
+    void RelayClientGone() override {}
+    void RelaySocketFailed(int, const std::string&) override {}
+    void RelayCancelled() override {}
+  } quiet;
   FakePlatform fake;
-  TcpRelay relay(fake.platform, port, browser);
+  SerialRelay engine(fake.serialPorts, fake.sockets, quiet, quiet);
+  TcpRelay relay(fake.platform, engine, browser);
   relay.Label24.doubleClicked.notify();
   relay.Text24_0.setText("8080");
   relay.Label24.doubleClicked.notify();

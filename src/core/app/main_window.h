@@ -11,6 +11,7 @@
 #include "config/status_window.h"
 #include "controls/controls.h"
 #include "engine/config_channel.h"
+#include "engine/serial_relay.h"
 #include "platform/platform.h"
 #include "serial/com_port.h"
 #include "serial/tcp_relay.h"
@@ -76,8 +77,10 @@ class frmNMCConf : public Delay, public StatusWindowHost {
   WifiListener wifiListener;          // panel 2
   ComPort comPort;                    // panel 4, serial side
   TcpRelay tcpRelay;                  // panel 4, network side
-  ServerScan serverScan;              // panel 7
-  AddressLookup addressLookup;        // panel 7
+  // The bridge's port and sockets, after the two units that hear its events.
+  SerialRelay serialRelay;
+  ServerScan serverScan;        // panel 7
+  AddressLookup addressLookup;  // panel 7
 
  private:
   Platform& platform_;

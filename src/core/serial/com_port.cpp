@@ -6,7 +6,7 @@
 #include <set>
 
 #include "common/show_info.h"
-#include "platform/socket.h"
+#include "controls/colors.h"
 
 namespace lanthorn {
 
@@ -15,10 +15,6 @@ namespace {
 constexpr char kComPortApplication[] = "ZANTE";
 constexpr char kComPortSection[] = "startup";
 constexpr char kComPortKey[] = "ComPort";
-
-constexpr char kLineSettings[] = "19200,N,8,1";
-constexpr int kReceiveBufferBytes = 1024;
-constexpr int kPieceBytes = 1024;
 
 constexpr char kFindPortError[] = "FindPort Error";
 constexpr char kNoComPortFound[] = "No COM Port Found";
@@ -61,12 +57,8 @@ std::string ComDevicePath(SettingsStore& settings, const SerialPortFactory& port
   return mapped.empty() ? ports.defaultDevicePath(com_number) : mapped;
 }
 
-ComPort::ComPort(Platform& platform, Delay& delay, RelayConnection& relay, WindowState& window)
-    : platform_(platform),
-      delay_(delay),
-      relay_(relay),
-      window_(window),
-      Com1(platform.serialPorts.createSerialPort()) {
+ComPort::ComPort(Platform& platform, Delay& delay, SerialRelay& relay, WindowState& window)
+    : platform_(platform), delay_(delay), relay_(relay), window_(window) {
   Frame27.setCaption("Serial Bridge");
   Label9.setCaption("serial");
   Command20_0.setCaption("Open");
@@ -84,10 +76,7 @@ ComPort::ComPort(Platform& platform, Delay& delay, RelayConnection& relay, Windo
         std::find_if(rows.begin(), rows.end(), [&key](const ListRow& r) { return r.key == key; });
     if (row != rows.end()) List23_Click(static_cast<int>(row - rows.begin()));
   });
-  Com1->setHandlers({[this] { Com1_OnComm(); }, [this](const SerialPortError&) { Com1_Lost(); }});
 }
-
-ComPort::~ComPort() { Com1->setHandlers({}); }
 
 void ComPort::ReadStoredComPort() {
   SelectedComPort = ParseComPort(
@@ -98,33 +87,28 @@ void ComPort::ReadStoredComPort() {
 bool ComPort::TestPort(std::int16_t PortNumb) {
   bool opened = false;
   try {
-    if (PortNumb == 1 && Com1->isOpen()) {
-      Com1->close();
+    if (PortNumb == 1 && relay_.PortHeld()) {
+      relay_.ClosePort();
       // The bridge's port is closed now; its box must not go on saying it is open.
       Text23.setBackColor(kWhite);
     }
     platform_.eventLoop.processEvents();
-    Com1->setDevicePath(ComDevicePath(platform_.settings, platform_.serialPorts, PortNumb));
+    const std::string path = ComDevicePath(platform_.settings, platform_.serialPorts, PortNumb);
+    relay_.SetProbeDevice(path);
     platform_.eventLoop.processEvents();
     try {
-      Com1->open();
+      relay_.OpenProbe();
     } catch (const SerialPortError& failure) {
-      if (failure.failure() == SerialPortFailure::kPermissionDenied) {
-        refused_.push_back(Com1->devicePath());
-      }
+      if (failure.failure() == SerialPortFailure::kPermissionDenied) refused_.push_back(path);
       throw;
     }
     opened = true;
-    // Until it is closed again the port is the probe's: the relay must not use it.
-    probing_ = true;
     platform_.eventLoop.processEvents();
-    Com1->close();
-    probing_ = false;
+    relay_.ClosePort();
     platform_.eventLoop.processEvents();
     return true;
   } catch (const std::exception&) {
-    if (opened) Com1->close();
-    probing_ = false;
+    if (opened) relay_.ClosePort();
     return false;
   }
 }
@@ -225,21 +209,13 @@ void ComPort::List23_Click(int index) {
 bool ComPort::OpenCOM() {
   bool result = false;
   try {
-    if (Com1->isOpen()) Com1->close();
-    Com1->setDevicePath(ComDevicePath(platform_.settings, platform_.serialPorts, SelectedComPort));
-    Com1->setReceiveBufferSize(kReceiveBufferBytes);
-    Com1->setLineSettings(kLineSettings);
-    // Bytes are read raw, NUL included: the port has no text mode to switch off.
-    Com1->setReceiveThreshold(1);
-    Com1->setDtr(false);
-    Com1->setRts(false);
-    Com1->open();
+    relay_.OpenPort(ComDevicePath(platform_.settings, platform_.serialPorts, SelectedComPort));
     open_port_ = SelectedComPort;
     Text23.setBackColor(kGreen);
     Text23.setForeColor(kBlack);
     result = true;
   } catch (const std::exception&) {
-    Com1->close();
+    relay_.ClosePort();
     const MessageAnswer answer = platform_.dialogs.messageBox(
         {kInvalidPortQuestion, kApplicationTitle, MessageButtons::YesNo, MessageIcon::None, false});
     if (answer == MessageAnswer::Yes) SearchAndList();
@@ -262,7 +238,7 @@ void ComPort::Command20_Click(int index) {
         ShowPlainMessage(platform_.dialogs, kErrorOpening);
         return;
       }
-      if (Com1->isOpen()) {
+      if (relay_.PortOpen()) {
         Text23.setBackColor(kGreen);
         Text23.setForeColor(kBlack);
       }
@@ -271,42 +247,19 @@ void ComPort::Command20_Click(int index) {
     }
     return;
   }
-  if (Com1->isOpen() && !probing_) {
+  if (relay_.PortOpen()) {
     Text23.setBackColor(kRed);
     Text23.setText(std::to_string(SelectedComPort));
-    Com1->close();
+    relay_.ClosePort();
     Text23.setBackColor(kWhite);
   }
   platform_.eventLoop.processEvents();
 }
 
-void ComPort::Com1_OnComm() {
-  if (probing_) return;
-  Bytes piece;
-  try {
-    piece = Com1->read(kPieceBytes);
-  } catch (const std::exception&) {
-    return;
-  }
-  if (piece.empty()) return;
-  // Nobody to hand it to: dropped, as the serial line has no way to hold it back.
-  if (relay_.RelayState() != socket_state::kConnected) return;
-  try {
-    relay_.SendToClient(piece);
-  } catch (const std::exception&) {
-    // The relay socket reports its own failure through its Error event.
-  }
-}
-
-void ComPort::Com1_Lost() {
-  if (probing_) return;
+void ComPort::RelayPortLost(const SerialPortError&) {
   Text23.setBackColor(kWhite);
   ShowPlainMessage(platform_.dialogs,
                    kCaptionStart + std::to_string(open_port_) + kNoLongerAvailable);
 }
-
-bool ComPort::BridgeOpen() const { return Com1->isOpen() && !probing_; }
-
-void ComPort::WriteToPort(const Bytes& data) { Com1->write(data); }
 
 }  // namespace lanthorn

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "common/window_services.h"
-#include "controls/colors.h"
 #include "controls/controls.h"
+#include "engine/serial_relay.h"
 #include "platform/platform.h"
-#include "serial/bridge_links.h"
 
 namespace lanthorn {
 
@@ -25,11 +24,11 @@ inline constexpr char kComPortsSection[] = "ComPorts";
 std::string ComDevicePath(SettingsStore& settings, const SerialPortFactory& ports, int com_number);
 
 // Panel 4's serial side: finding the COM ports that open, the user's pick (remembered
-// between runs), and the bridge's port itself, whose received bytes go to the relay.
-class ComPort : public BridgePort {
+// between runs), and opening the relay's port for the bridge.
+class ComPort : public SerialPortEvents {
  public:
-  ComPort(Platform& platform, Delay& delay, RelayConnection& relay, WindowState& window);
-  ~ComPort() override;
+  // `relay` is only used once built; the main window builds it after this unit.
+  ComPort(Platform& platform, Delay& delay, SerialRelay& relay, WindowState& window);
   ComPort(const ComPort&) = delete;
   ComPort& operator=(const ComPort&) = delete;
 
@@ -42,11 +41,8 @@ class ComPort : public BridgePort {
   void Command28_Click();
   void List23_Click(int index);
   void Command20_Click(int index);
-  // The receive event of Com1.
-  void Com1_OnComm();
 
-  bool BridgeOpen() const override;
-  void WriteToPort(const Bytes& data) override;
+  void RelayPortLost(const SerialPortError& failure) override;
 
   Frame Frame27{"Frame27"};
   Label Label9{"Label9"};
@@ -66,15 +62,11 @@ class ComPort : public BridgePort {
   // Gives USB adapters, which the system's numbering does not reach, free COM numbers.
   void MapNewAdapters();
   void SearchAndList();
-  void Com1_Lost();
 
   Platform& platform_;
   Delay& delay_;
-  RelayConnection& relay_;
+  SerialRelay& relay_;
   WindowState& window_;
-  std::unique_ptr<SerialPort> Com1;
-  // The open Com1 belongs to a probe of the search, not to the bridge.
-  bool probing_ = false;
   std::int16_t open_port_ = 0;
   // Devices a probe of the last search was refused access to.
   std::vector<std::string> refused_;

@@ -77,11 +77,10 @@ double LeadingNumber(const std::string& text) {
   return std::nearbyint(std::stod(number));
 }
 
-TcpRelay::TcpRelay(Platform& platform, BridgePort& port, BrowserOpener& browser)
+TcpRelay::TcpRelay(Platform& platform, SerialRelay& relay, BrowserOpener& browser)
     : platform_(platform),
-      port_(port),
+      relay_(relay),
       browser_(browser),
-      Winsock3(platform.sockets.createSocket(SocketProtocol::Tcp, "Winsock3")),
       Timer21(platform.eventLoop.createTimer()) {
   Frame28.setCaption("TCP Server");
   Command25_0.setCaption("Listen");
@@ -96,18 +95,10 @@ TcpRelay::TcpRelay(Platform& platform, BridgePort& port, BrowserOpener& browser)
   Command25_0.clicked.connect([this] { Command25_Click(0); });
   Command25_1.clicked.connect([this] { Command25_Click(1); });
   Label24.doubleClicked.connect([this] { Label24_DblClick(); });
-  SocketHandlers handlers;
-  handlers.connectionRequest = [this](long id) { Winsock3_ConnectionRequest(id); };
-  handlers.connect = [this] { Winsock3_Connect(); };
-  handlers.dataArrival = [this](long total) { Winsock3_DataArrival(total); };
-  handlers.error = [this](int, const std::string&) { Winsock3_Error(); };
-  Winsock3->setHandlers(std::move(handlers));
   Timer21->setTickHandler([this] { Timer21_Timer(); });
   Timer21->setInterval(kRelistenMilliseconds);
   Timer21->setEnabled(true);
 }
-
-TcpRelay::~TcpRelay() { Winsock3->setHandlers({}); }
 
 void TcpRelay::Command25_Click(int index) {
   if (index == 0) {
@@ -115,33 +106,30 @@ void TcpRelay::Command25_Click(int index) {
     return;
   }
   Text24_0.setBackColor(kRed);
-  Winsock3->close();
+  relay_.CloseRelay();
   RelayAutoListen = false;
 }
 
 void TcpRelay::Timer21_Timer() {
-  if (Winsock3->state() != socket_state::kConnected && RelayAutoListen) Listen(false);
+  if (relay_.RelayState() != socket_state::kConnected && RelayAutoListen) Listen(false);
 }
 
 void TcpRelay::Listen(bool by_user) {
   int port = 0;
   try {
-    Winsock3->close();
-    Winsock3->setProtocol(SocketProtocol::Tcp);
     const double number = LeadingNumber(Text24_0.text());
     if (number < 0 || number > 65535) {
       throw SocketError(socket_error::kAddressNotAvailable, kNoPortNumber);
     }
     port = static_cast<int>(number);
-    Winsock3->setLocalPort(port);
     platform_.settings.saveSetting(kRelayApplication, kRelaySection, kRelayPortKey,
-                                   std::to_string(Winsock3->localPort()));
+                                   std::to_string(port));
     // Port 0 would listen where nobody, the browser label included, could find it.
     if (port == 0) throw SocketError(socket_error::kAddressNotAvailable, kNoPortNumber);
-    Winsock3->listen();
+    relay_.Listen(port);
     platform_.eventLoop.processEvents();
   } catch (const std::exception& failure) {
-    Winsock3->close();
+    relay_.CloseRelay();
     if (by_user) {
       std::string text = kListenFailed + Text24_0.text() + ". " + failure.what();
       if (text.back() != '.') text += '.';
@@ -154,7 +142,7 @@ void TcpRelay::Listen(bool by_user) {
     }
     return;
   }
-  if (Winsock3->state() == socket_state::kListening) {
+  if (relay_.RelayState() == socket_state::kListening) {
     Text24_0.setBackColor(kYellow);
     Command25_1.setCaption(kStopListening);
     Command25_1.setEnabled(true);
@@ -163,47 +151,18 @@ void TcpRelay::Listen(bool by_user) {
   Timer21->setEnabled(true);
 }
 
-void TcpRelay::Winsock3_ConnectionRequest(long request_id) {
-  try {
-    if (Winsock3->state() != socket_state::kClosed) Winsock3->close();
-    Winsock3->accept(request_id);
-    Text24_0.setBackColor(kGreen);
-  } catch (const std::exception&) {
-    // The client is turned away; the next tick listens again.
-  }
-}
+void TcpRelay::RelayClientConnected(const std::string&) { Text24_0.setBackColor(kGreen); }
 
-void TcpRelay::Winsock3_Connect() {
+void TcpRelay::RelayConnected() {
   Command25_1.setEnabled(true);
   Text24_0.setBackColor(kGreen);
 }
 
-void TcpRelay::Winsock3_DataArrival(long bytes_total) {
-  Bytes data;
-  try {
-    data = Winsock3->getData(std::max(bytes_total, Winsock3->bytesReceived()));
-  } catch (const std::exception&) {
-    return;
-  }
-  if (!port_.BridgeOpen()) return;  // no port to write to: dropped
-  try {
-    port_.WriteToPort(data);
-  } catch (const std::exception&) {
-    // A port that fails is reported by its own lost event.
-  }
-}
-
-void TcpRelay::Winsock3_Error() {
-  Winsock3->close();
-  Text24_0.setBackColor(kRed);
-}
+// The relay has closed its socket by now.
+void TcpRelay::RelaySocketFailed(int, const std::string&) { Text24_0.setBackColor(kRed); }
 
 void TcpRelay::Label24_DblClick() {
   browser_.OpenInBrowser(Text24_1.text() + ":" + Text24_0.text());
 }
-
-int TcpRelay::RelayState() const { return Winsock3->state(); }
-
-void TcpRelay::SendToClient(const Bytes& data) { Winsock3->sendData(data); }
 
 }  // namespace lanthorn

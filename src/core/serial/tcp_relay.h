@@ -5,8 +5,8 @@
 
 #include "common/window_services.h"
 #include "controls/controls.h"
+#include "engine/serial_relay.h"
 #include "platform/platform.h"
-#include "serial/bridge_links.h"
 
 namespace lanthorn {
 
@@ -21,13 +21,12 @@ std::string WinsockStateDisplay(int WinsockState, TextBox& TxtBox);
 // text without a number gives 0. Halves round to even.
 double LeadingNumber(const std::string& text);
 
-// Panel 4's network side: a TCP listener that takes one client at a time and relays its
-// bytes to and from the bridge's COM port, listening again every 3 s while nobody is
-// connected.
-class TcpRelay : public RelayConnection {
+// Panel 4's network side: the relay's listener, which takes one client at a time, shown
+// by colour and listening again every 3 s while nobody is connected.
+class TcpRelay : public RelayConnectionEvents {
  public:
-  TcpRelay(Platform& platform, BridgePort& port, BrowserOpener& browser);
-  ~TcpRelay() override;
+  // `relay` is only used once built; the main window builds it after this unit.
+  TcpRelay(Platform& platform, SerialRelay& relay, BrowserOpener& browser);
   TcpRelay(const TcpRelay&) = delete;
   TcpRelay& operator=(const TcpRelay&) = delete;
 
@@ -36,8 +35,11 @@ class TcpRelay : public RelayConnection {
   void Timer21_Timer();
   void Label24_DblClick();
 
-  int RelayState() const override;
-  void SendToClient(const Bytes& data) override;
+  void RelayClientConnected(const std::string& peer) override;
+  void RelayConnected() override;
+  void RelayClientGone() override {}
+  void RelaySocketFailed(int number, const std::string& description) override;
+  void RelayCancelled() override {}
 
   Frame Frame28{"Frame28"};
   Button Command25_0{"Command25_0"};  // "Listen"
@@ -52,15 +54,10 @@ class TcpRelay : public RelayConnection {
  private:
   // `by_user`: a click, which is told why a listen failed; the timer's retries are not.
   void Listen(bool by_user);
-  void Winsock3_ConnectionRequest(long request_id);
-  void Winsock3_Connect();
-  void Winsock3_DataArrival(long bytes_total);
-  void Winsock3_Error();
 
   Platform& platform_;
-  BridgePort& port_;
+  SerialRelay& relay_;
   BrowserOpener& browser_;
-  std::unique_ptr<Socket> Winsock3;
   std::unique_ptr<Timer> Timer21;
 };
 

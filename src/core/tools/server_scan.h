@@ -2,14 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "common/window_services.h"
 #include "controls/controls.h"
+#include "engine/subnet_sweep.h"
 #include "platform/platform.h"
 
 namespace lanthorn {
@@ -19,27 +17,19 @@ inline constexpr char kAddressRequired[] =
 inline constexpr char kAddressInvalid[] =
     "The IP address in the box on the right is invalid!\r\n\r\nCorrect and try again.";
 inline constexpr char kImproperPort[] = "Improper port number";
-inline constexpr int kLastHost = 255;
-// How long a host has to accept a connection.
-inline constexpr int kProbeBudgetMs = 95;
-// Probes under way at once: enough that silent hosts cost a few budgets per sweep, not one
-// budget each.
-inline constexpr int kProbesInFlight = 128;
 
 // The /24 prefix of an address as typed: the text up to and including its last ".";
 // empty when there is none.
 std::string ScanPrefix(const std::string& scanAddress);
-// The whole number a port text holds (blanks around it allowed), or nothing.
-std::optional<std::int64_t> PortNumber(const std::string& text);
 
 // Panel 7's search for TCP servers on one /24: every host 1..255 on each ticked port,
-// listed by port and then by host. Many probes are under way at once, each with its own
-// time budget, and their results are reported one by one in sweep order, so the list, the
-// messages and the stop request come out as if the probes ran one after the other.
-class ServerScan {
+// listed by port and then by host. The sweep has many probes under way at once and reports
+// them one by one in sweep order, so the list, the messages and the stop request come out
+// as if the probes ran one after the other.
+class ServerScan : private SweepPorts, private SweepEvents {
  public:
   ServerScan(Platform& platform, BrowserOpener& browser);
-  ~ServerScan();
+  ~ServerScan() override;
   ServerScan(const ServerScan&) = delete;
   ServerScan& operator=(const ServerScan&) = delete;
 
@@ -68,44 +58,22 @@ class ServerScan {
   std::string ScanAddress;
 
  private:
-  enum class Outcome { kPending, kAccepted, kNotListed };
-  // One step of the sweep: a host on a port, or the point where the other port's text was
-  // found not to be a number.
-  struct Probe {
-    bool improperPort = false;
-    std::string address;
-    std::string portText;
-    std::int64_t port = 0;
-    int failedSteps = 0;
-    Outcome outcome = Outcome::kPending;
-  };
-  struct Slot {
-    Socket* socket = nullptr;
-    std::unique_ptr<Timer> budget;
-    Probe* probe = nullptr;
-    bool expired = false;
-  };
+  // The tick boxes and the other port's text, read as the sweep reaches them.
+  std::size_t PortCount() const override;
+  bool PortChosen(std::size_t index) override;
+  std::string PortText(std::size_t index) override;
 
-  // The next step of the sweep, reading the tick boxes and the other port's text now.
-  std::optional<Probe> NextProbe();
-  void LaunchProbes();
-  void Start(Slot& slot, Probe& probe);
-  // Takes the results of the probes whose connection stands, failed or ran out of time.
-  void SettleProbes();
-  void DropProbes();
+  void SweepProbeNext(const SweepProbe& probe) override;
+  void SweepProbeDone(const SweepResult& result) override;
+  void SweepPortNotANumber(const std::string& port_text) override;
+  void SweepFinished() override {}
+  void SweepCancelled() override {}
+
   void MarkServersFound();
 
   Platform& platform_;
   BrowserOpener& browser_;
-  std::unique_ptr<Socket> Winsock2;
-  std::vector<std::unique_ptr<Socket>> extra_sockets_;
-  std::vector<Slot> slots_;
-  // Launched but not yet reported, in sweep order; references stay valid at both ends.
-  std::deque<Probe> probes_;
-  std::string prefix_;
-  std::size_t next_box_ = 0;
-  int next_host_ = 1;
-  bool box_read_ = false;
+  SubnetSweep sweep_;
   // Counts scans, so that a scan started inside another's wait leaves the outer one
   // nothing to do.
   std::uint64_t run_ = 0;
