@@ -51,9 +51,9 @@ void AnnouncementListener::Start() {
 }
 
 void AnnouncementListener::Cancel() {
-  if (Winsock1->state() == socket_state::kClosed) return;
+  const bool was_listening = listening();
   Winsock1->close();
-  events_.AnnouncementsCancelled();
+  if (was_listening) events_.AnnouncementsCancelled();
 }
 
 bool AnnouncementListener::listening() const { return Winsock1->state() != socket_state::kClosed; }

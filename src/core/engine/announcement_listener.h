@@ -51,7 +51,7 @@ class AnnouncementListener {
   // Binds the port, forgetting what was heard before; a listener already on is started
   // afresh. Throws SocketError when the port cannot be had, and is then off.
   void Start();
-  // Closes the socket and reports AnnouncementsCancelled; nothing when it is off.
+  // Closes the socket and, when it was listening, reports AnnouncementsCancelled.
   void Cancel();
   bool listening() const;
 

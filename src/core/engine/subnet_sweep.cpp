@@ -81,12 +81,12 @@ void SubnetSweep::Stop() {
 }
 
 void SubnetSweep::Cancel() {
-  if (!running_) return;
+  const bool was_running = running_;
   ++run_;
   running_ = false;
   delivering_ = false;
   CloseProbes();
-  events_.SweepCancelled();
+  if (was_running) events_.SweepCancelled();
 }
 
 std::optional<SubnetSweep::Step> SubnetSweep::NextStep() {

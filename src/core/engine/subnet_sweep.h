@@ -94,7 +94,7 @@ class SubnetSweep {
   void Start(const std::string& prefix, SweepPorts& ports);
   // Launches no more probes; those launched are still reported, then SweepFinished.
   void Stop();
-  // Closes every probe and reports SweepCancelled; nothing when no sweep runs.
+  // Closes every probe socket and, when a sweep runs, reports SweepCancelled.
   void Cancel();
   bool running() const { return running_; }
 
