@@ -3,16 +3,87 @@
 # pair, 10.77.0.1/24 on lan0 and the default route through it. Broadcasts to
 # 255.255.255.255 are real there but have nowhere to go beyond this machine.
 # --second-segment adds a second pair, 10.78.0.1/24 on lan1: a PC with two network cards.
+# --far-side moves lan0peer into a namespace of its own, the modules' side of the cable,
+# which lives as long as COMMAND; inside such a LAN, --on-far-side runs a command (boardsim)
+# there, first giving lan0peer each module address named (10.77.0.2 to .254).
 #
-#   scripts/private-lan.sh [--second-segment] COMMAND [ARG...]
+#   scripts/private-lan.sh [--second-segment] [--far-side] COMMAND [ARG...]
+#   scripts/private-lan.sh --on-far-side [--address 10.77.0.N]... COMMAND [ARG...]
 set -euo pipefail
+
+# --- The far side: lan0peer in a namespace of its own ---
+
+far_side_interfaces="lo lan0peer"
+
+# Moves lan0peer into a new namespace, held open by a process that the kernel ends when
+# this shell (about to become COMMAND) ends.
+far_side_setup() {
+  local own holder
+  own="$(readlink /proc/self/ns/net)"
+  setpriv --pdeathsig KILL -- unshare --net -- sleep infinity </dev/null >/dev/null 2>&1 &
+  holder=$!
+  while [ "$(readlink "/proc/$holder/ns/net" 2>/dev/null)" = "$own" ]; do sleep 0.01; done
+  if ! kill -0 "$holder" 2>/dev/null; then
+    echo "private-lan: the far side's namespace could not be made" >&2
+    exit 2
+  fi
+  ip link set lan0peer netns "$holder"
+  nsenter --net="/proc/$holder/ns/net" -- sh -c 'ip link set lo up && ip link set lan0peer up'
+  export LANTHORN_FAR_SIDE_NETNS="/proc/$holder/ns/net"
+  # This side must outlive COMMAND stepping over to the far side: a namespace that no
+  # process holds is torn down with its end of the cable.
+  setpriv --pdeathsig KILL -- sleep infinity </dev/null >/dev/null 2>&1 &
+}
+
+# --on-far-side [--address A]... COMMAND: enters the far side, adds the addresses, runs COMMAND.
+far_side_run() {
+  local addresses=() again=() address
+  while [ "${1:-}" = "--address" ]; do
+    address="${2:-}"
+    # Module addresses only: the /24 of the private LAN, never the PC's own 10.77.0.1.
+    if ! [[ "$address" =~ ^10\.77\.0\.([0-9]{1,3})$ ]] || [ "${BASH_REMATCH[1]}" -lt 2 ] ||
+      [ "${BASH_REMATCH[1]}" -gt 254 ]; then
+      echo "private-lan: --address expects 10.77.0.2 to 10.77.0.254, not \"$address\"" >&2
+      exit 2
+    fi
+    addresses+=("$address")
+    again+=(--address "$address")
+    shift 2
+  done
+  if [ "$#" -eq 0 ]; then
+    echo "usage: $0 --on-far-side [--address 10.77.0.N]... COMMAND [ARG...]" >&2
+    exit 2
+  fi
+  if [ "${LANTHORN_PRIVATE_LAN:-}" = "ready" ]; then
+    if [ -z "${LANTHORN_FAR_SIDE_NETNS:-}" ]; then
+      echo "private-lan: --on-far-side needs a LAN made with --far-side" >&2
+      exit 2
+    fi
+    export LANTHORN_PRIVATE_LAN=far-side
+    exec nsenter --net="$LANTHORN_FAR_SIDE_NETNS" -- "$0" --on-far-side "${again[@]}" "$@"
+  fi
+  if [ "${LANTHORN_PRIVATE_LAN:-}" != "far-side" ]; then
+    echo "private-lan: --on-far-side runs only inside the private LAN" >&2
+    exit 2
+  fi
+  only_private_interfaces "$far_side_interfaces" || exit 3
+  for address in "${addresses[@]}"; do
+    ip addr replace "$address/24" dev lan0peer
+  done
+  export LANTHORN_PRIVATE_LAN=ready
+  exec "$@"
+}
 
 if [ "${1:-}" = "--second-segment" ]; then
   export LANTHORN_PRIVATE_LAN_SEGMENTS=2
   shift
 fi
+if [ "${1:-}" = "--far-side" ]; then
+  export LANTHORN_PRIVATE_LAN_FAR_SIDE=1
+  shift
+fi
 if [ "$#" -eq 0 ]; then
-  echo "usage: $0 [--second-segment] COMMAND [ARG...]" >&2
+  echo "usage: $0 [--second-segment] [--far-side] COMMAND [ARG...]" >&2
   exit 2
 fi
 segments="${LANTHORN_PRIVATE_LAN_SEGMENTS:-1}"
@@ -31,6 +102,11 @@ only_private_interfaces() {
     esac
   done
 }
+
+if [ "$1" = "--on-far-side" ]; then
+  shift
+  far_side_run "$@"
+fi
 
 if [ "${LANTHORN_PRIVATE_LAN:-}" = "ready" ]; then
   only_private_interfaces "$private_interfaces" || exit 3
@@ -51,6 +127,9 @@ if [ "${LANTHORN_PRIVATE_LAN:-}" = "setup" ]; then
     ip addr add 10.78.0.1/24 dev lan1
     ip link set lan1 up
     ip link set lan1peer up
+  fi
+  if [ "${LANTHORN_PRIVATE_LAN_FAR_SIDE:-}" = 1 ]; then
+    far_side_setup
   fi
   export LANTHORN_PRIVATE_LAN=ready
   exec "$@"
