@@ -43,6 +43,15 @@ void Boardsim::Start(const QStringList& arguments, const QProcessEnvironment& en
   process_.start(QStringLiteral(BOARDSIM_PATH), arguments);
 }
 
+void Boardsim::StartOnFarSide(const QStringList& addresses, const QStringList& arguments) {
+  QStringList script_arguments{QStringLiteral("--on-far-side")};
+  for (const QString& address : addresses) {
+    script_arguments << QStringLiteral("--address") << address;
+  }
+  process_.start(QStringLiteral(PRIVATE_LAN_SCRIPT),
+                 script_arguments + QStringList{QStringLiteral(BOARDSIM_PATH)} + arguments);
+}
+
 void Boardsim::ReadOutput() {
   partial_ += process_.readAllStandardOutput();
   qsizetype end;

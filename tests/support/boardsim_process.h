@@ -30,6 +30,9 @@ class Boardsim {
 
   void Start(const QStringList& arguments,
              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+  // Starts it on the far side of a private LAN made with `private-lan.sh --far-side`, with
+  // these addresses (10.77.0.2 to .254) added there first.
+  void StartOnFarSide(const QStringList& addresses, const QStringList& arguments);
 
   // True once it printed "ready", i.e. listens.
   bool ready() const { return ready_; }

@@ -1,5 +1,6 @@
 #include "board_emulator.h"
 
+#include <QDir>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
@@ -23,6 +24,11 @@ const QByteArray kSett = QByteArrayLiteral("SETT");
 const QByteArray kFirs = QByteArrayLiteral("FIRS");
 
 QString MacText(const MacBytes& mac) { return QString::fromStdString(MacKeyText(mac)); }
+
+quint32 AddressValue(const Address& address) {
+  return quint32{address[0]} << 24 | quint32{address[1]} << 16 | quint32{address[2]} << 8 |
+         address[3];
+}
 
 MacBytes MacOf(const QByteArray& message) {
   MacBytes mac{};
@@ -72,18 +78,39 @@ QString BehaviourText(const ModuleBehaviour& behaviour) {
 }  // namespace
 
 BoardEmulator::BoardEmulator(std::vector<SimModule> modules, const SimOptions& options,
-                             std::optional<ExpectedFirmware> expected_firmware, QObject* parent)
+                             std::vector<std::optional<ExpectedFirmware>> expected_firmware,
+                             QObject* parent)
     : QObject(parent),
       modules_(std::move(modules)),
       options_(options),
       expected_firmware_(std::move(expected_firmware)) {
+  expected_firmware_.resize(modules_.size());
   send_timer_.setSingleShot(true);
   send_timer_.setTimerType(Qt::PreciseTimer);
   connect(&send_timer_, &QTimer::timeout, this, &BoardEmulator::SendDue);
-  connect(&udp_, &QUdpSocket::readyRead, this, &BoardEmulator::ReadDatagrams);
-  connect(&firmware_server_, &QTcpServer::newConnection, this,
-          &BoardEmulator::AcceptFirmwareConnection);
+  connect(&udp_, &QUdpSocket::readyRead, this, [this] { ReadDatagrams(udp_); });
+  // Modules that share an address share its port, as one host would.
+  std::map<quint32, FirmwarePort*> by_address;
+  for (const SimModule& module : modules_) {
+    const quint32 key = options_.own_addresses ? AddressValue(module.record.LocalIp) : 0;
+    FirmwarePort*& port = by_address[key];
+    if (!port) {
+      firmware_ports_.push_back(std::make_unique<FirmwarePort>());
+      port = firmware_ports_.back().get();
+      port->address = options_.own_addresses ? QHostAddress(key) : BindAddress();
+      connect(&port->server, &QTcpServer::newConnection, this,
+              [this, port] { AcceptFirmwareConnection(*port); });
+    }
+    port_of_module_.push_back(port);
+  }
   clock_.start();
+}
+
+BoardEmulator::~BoardEmulator() {
+  // Sessions are children of this object, gone before the ports they point back to.
+  for (const auto& port : firmware_ports_) {
+    if (port->session) port->session->disconnect(this);
+  }
 }
 
 bool BoardEmulator::Start(QString* error) {
@@ -96,11 +123,29 @@ bool BoardEmulator::Start(QString* error) {
     }
     interface_index_ = interface.index();
   }
+  if (options_.own_addresses && !CheckOwnAddresses(error)) return false;
   if (!udp_.bind(BindAddress(), options_.udp_port,
                  QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
     *error = QStringLiteral("cannot bind udp %1: %2")
                  .arg(EndpointText(BindAddress(), options_.udp_port), udp_.errorString());
     return false;
+  }
+  if (options_.own_addresses) {
+    for (const SimModule& module : modules_) {
+      std::unique_ptr<QUdpSocket>& socket = module_udp_[AddressValue(module.record.LocalIp)];
+      if (socket) continue;
+      socket = std::make_unique<QUdpSocket>();
+      const QHostAddress address(AddressValue(module.record.LocalIp));
+      if (!socket->bind(address, options_.udp_port,
+                        QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        *error = QStringLiteral("cannot bind udp %1: %2")
+                     .arg(EndpointText(address, options_.udp_port), socket->errorString());
+        return false;
+      }
+      // Requests sent to the module's own address arrive here.
+      QUdpSocket* raw = socket.get();
+      connect(raw, &QUdpSocket::readyRead, this, [this, raw] { ReadDatagrams(*raw); });
+    }
   }
   for (const SimModule& module : modules_) {
     const QString behaviour = BehaviourText(module.behaviour);
@@ -115,16 +160,38 @@ bool BoardEmulator::Start(QString* error) {
 }
 
 QString BoardEmulator::ListeningText() const {
+  QString where;
+  if (options_.own_addresses) where = QStringLiteral(" on each module's address");
+  if (!options_.interface_name.isEmpty())
+    where = QStringLiteral(", interface ") + options_.interface_name;
   return QStringLiteral("listening udp %1, firmware tcp port %2%3")
       .arg(EndpointText(BindAddress(), options_.udp_port))
       .arg(options_.firmware_port)
-      .arg(options_.interface_name.isEmpty()
-               ? QString()
-               : QStringLiteral(", interface ") + options_.interface_name);
+      .arg(where);
 }
 
-void BoardEmulator::ReadDatagrams() {
-  while (udp_.hasPendingDatagrams()) HandleDatagram(udp_.receiveDatagram());
+bool BoardEmulator::CheckOwnAddresses(QString* error) const {
+  const QList<QHostAddress> local = QNetworkInterface::allAddresses();
+  for (const SimModule& module : modules_) {
+    const QHostAddress address(AddressValue(module.record.LocalIp));
+    if (!local.contains(address)) {
+      *error = QStringLiteral(
+                   "module %1: address %2 is not this host's (run boardsim through "
+                   "scripts/private-lan.sh --on-far-side --address %2)")
+                   .arg(MacText(module.record.Mac), address.toString());
+      return false;
+    }
+  }
+  return true;
+}
+
+QUdpSocket* BoardEmulator::AnswerSocket(const SimModule& module) {
+  if (!options_.own_addresses) return &udp_;
+  return module_udp_.at(AddressValue(module.record.LocalIp)).get();
+}
+
+void BoardEmulator::ReadDatagrams(QUdpSocket& socket) {
+  while (socket.hasPendingDatagrams()) HandleDatagram(socket.receiveDatagram());
   SendDue();
 }
 
@@ -183,20 +250,22 @@ void BoardEmulator::AnswerFind(const QHostAddress& sender, quint16 port) {
                      QStringLiteral("malformed for %1 to %2 (%3 bytes): %4")
                          .arg(mac, destination)
                          .arg(noise.size())
-                         .arg(HexText(noise))});
+                         .arg(HexText(noise)),
+                     AnswerSocket(module)});
     }
     const QByteArray answer = Answer(module, "IMIN", module.record.Mac);
     if (behaviour.short_answer) {
       Schedule(due, {answer.left(kShortAnswerSize), to, port,
                      QStringLiteral("short IMIN %1 to %2 (%3 bytes)")
                          .arg(mac, destination)
-                         .arg(kShortAnswerSize)});
+                         .arg(kShortAnswerSize),
+                     AnswerSocket(module)});
     }
     for (int copy = 0; copy < behaviour.answer_copies; ++copy) {
-      Schedule(
-          due,
-          {answer, to, port,
-           QStringLiteral("IMIN %1 to %2 (%3 bytes)").arg(mac, destination).arg(answer.size())});
+      Schedule(due,
+               {answer, to, port,
+                QStringLiteral("IMIN %1 to %2 (%3 bytes)").arg(mac, destination).arg(answer.size()),
+                AnswerSocket(module)});
     }
   }
 }
@@ -235,7 +304,8 @@ void BoardEmulator::ApplySett(const QByteArray& message, const QHostAddress& sen
                                               QStringLiteral("SETC %1 to %2 (%3 bytes%4)")
                                                   .arg(MacText(named), EndpointText(to, port))
                                                   .arg(answer.size())
-                                                  .arg(note)});
+                                                  .arg(note),
+                                              AnswerSocket(module)});
   }
 }
 
@@ -252,51 +322,58 @@ void BoardEmulator::ArmFirmware(const QByteArray& message, const QHostAddress& s
     LogEvent(QStringLiteral("ignored FIRS for %1 (no such module)").arg(mac_text));
     return;
   }
-  if (session_) {
+  const std::size_t index = matches.front();
+  FirmwarePort& firmware = *port_of_module_[index];
+  if (firmware.session) {
     LogEvent(QStringLiteral("ignored FIRS for %1 (a firmware transfer is running)").arg(mac_text));
     return;
   }
-  if (modules_[matches.front()].behaviour.refuse_firmware) {
-    firmware_server_.close();
-    armed_module_.reset();
+  if (modules_[index].behaviour.refuse_firmware) {
+    firmware.server.close();
+    firmware.armed_module.reset();
     LogEvent(QStringLiteral("firmware refused for %1 (fault)").arg(mac_text));
     return;
   }
-  if (!firmware_server_.isListening() &&
-      !firmware_server_.listen(BindAddress(), options_.firmware_port)) {
-    armed_module_.reset();
+  const QString endpoint = EndpointText(firmware.address, options_.firmware_port);
+  if (!firmware.server.isListening() &&
+      !firmware.server.listen(firmware.address, options_.firmware_port)) {
+    firmware.armed_module.reset();
     LogEvent(QStringLiteral("firmware failed: cannot listen on tcp %1: %2")
-                 .arg(EndpointText(BindAddress(), options_.firmware_port),
-                      firmware_server_.errorString()));
+                 .arg(endpoint, firmware.server.errorString()));
     return;
   }
-  armed_module_ = matches.front();
-  LogEvent(QStringLiteral("firmware armed for %1 on tcp %2")
-               .arg(mac_text, EndpointText(BindAddress(), options_.firmware_port)));
+  firmware.armed_module = index;
+  LogEvent(QStringLiteral("firmware armed for %1 on tcp %2").arg(mac_text, endpoint));
 }
 
-void BoardEmulator::AcceptFirmwareConnection() {
-  QTcpSocket* socket = firmware_server_.nextPendingConnection();
+void BoardEmulator::AcceptFirmwareConnection(FirmwarePort& firmware) {
+  QTcpSocket* socket = firmware.server.nextPendingConnection();
   if (!socket) return;
   // One connection per FIRS: later ones are refused until the next FIRS.
-  firmware_server_.close();
-  if (session_ || !armed_module_) {
+  firmware.server.close();
+  if (firmware.session || !firmware.armed_module) {
     socket->abort();
     socket->deleteLater();
     return;
   }
-  const SimModule& module = modules_[*armed_module_];
-  armed_module_.reset();
+  const std::size_t index = *firmware.armed_module;
+  const SimModule& module = modules_[index];
+  firmware.armed_module.reset();
   const QString mac = MacText(module.record.Mac);
   LogEvent(QStringLiteral("firmware connection from %1 for %2")
                .arg(EndpointText(socket->peerAddress(), socket->peerPort()), mac));
-  session_ = new FirmwareSession(socket, mac, module.behaviour, expected_firmware_,
-                                 options_.firmware_timeout_ms, this);
-  connect(session_, &FirmwareSession::Finished, this, [this] {
-    session_->deleteLater();
-    session_ = nullptr;
+  FirmwareSession::Output output;
+  if (options_.own_addresses) output.line_prefix = mac + QStringLiteral(": ");
+  if (!options_.firmware_dir.isEmpty()) {
+    output.save_path = QDir(options_.firmware_dir).filePath(FirmwareFileName(module.record.Mac));
+  }
+  firmware.session = new FirmwareSession(socket, mac, module.behaviour, expected_firmware_[index],
+                                         options_.firmware_timeout_ms, std::move(output), this);
+  connect(firmware.session, &FirmwareSession::Finished, this, [&firmware] {
+    firmware.session->deleteLater();
+    firmware.session = nullptr;
   });
-  session_->Start();
+  firmware.session->Start();
 }
 
 std::vector<std::size_t> BoardEmulator::ModulesWithMac(const MacBytes& mac) const {
@@ -342,10 +419,11 @@ void BoardEmulator::SendDue() {
   while (!outbox_.empty() && outbox_.begin()->first <= now) {
     auto node = outbox_.extract(outbox_.begin());
     const Outgoing& outgoing = node.mapped();
-    const qint64 written = udp_.writeDatagram(outgoing.bytes, outgoing.to, outgoing.port);
+    QUdpSocket& socket = *outgoing.via;
+    const qint64 written = socket.writeDatagram(outgoing.bytes, outgoing.to, outgoing.port);
     lines << (written == outgoing.bytes.size()
                   ? QStringLiteral("sent ") + outgoing.log
-                  : QStringLiteral("send failed (%1): %2").arg(udp_.errorString(), outgoing.log));
+                  : QStringLiteral("send failed (%1): %2").arg(socket.errorString(), outgoing.log));
   }
   for (const QString& line : lines) LogEvent(line);
   if (outbox_.empty()) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,8 +27,11 @@ class BoardEmulator : public QObject {
   Q_OBJECT
 
  public:
+  // `expected_firmware` holds one entry per module, or none.
   BoardEmulator(std::vector<SimModule> modules, const SimOptions& options,
-                std::optional<ExpectedFirmware> expected_firmware, QObject* parent = nullptr);
+                std::vector<std::optional<ExpectedFirmware>> expected_firmware,
+                QObject* parent = nullptr);
+  ~BoardEmulator() override;
 
   // Binds the configuration port; false with the reason when it cannot.
   bool Start(QString* error);
@@ -41,14 +45,26 @@ class BoardEmulator : public QObject {
     QHostAddress to;
     quint16 port;
     QString log;
+    QUdpSocket* via;
   };
 
-  void ReadDatagrams();
+  // Where firmware streams arrive: one port for every module, or (--own-addresses) one
+  // per module address. Each takes one stream at a time, for the module a FIRS armed.
+  struct FirmwarePort {
+    QHostAddress address;
+    QTcpServer server;
+    std::optional<std::size_t> armed_module;
+    FirmwareSession* session = nullptr;
+  };
+
+  void ReadDatagrams(QUdpSocket& socket);
   void HandleDatagram(const QNetworkDatagram& datagram);
   void AnswerFind(const QHostAddress& sender, quint16 port);
   void ApplySett(const QByteArray& message, const QHostAddress& sender, quint16 port);
   void ArmFirmware(const QByteArray& message, const QHostAddress& sender, quint16 port);
-  void AcceptFirmwareConnection();
+  void AcceptFirmwareConnection(FirmwarePort& port);
+  bool CheckOwnAddresses(QString* error) const;
+  QUdpSocket* AnswerSocket(const SimModule& module);
   std::vector<std::size_t> ModulesWithMac(const MacBytes& mac) const;
   QByteArray Answer(const SimModule& module, const char* tag, const MacBytes& mac) const;
   QHostAddress ReplyAddress(const QHostAddress& sender) const;
@@ -59,12 +75,13 @@ class BoardEmulator : public QObject {
 
   std::vector<SimModule> modules_;
   SimOptions options_;
-  std::optional<ExpectedFirmware> expected_firmware_;
+  std::vector<std::optional<ExpectedFirmware>> expected_firmware_;
   uint interface_index_ = 0;  // of --interface; 0 for all
   QUdpSocket udp_;
-  QTcpServer firmware_server_;
-  std::optional<std::size_t> armed_module_;
-  FirmwareSession* session_ = nullptr;
+  // --own-addresses: a socket on each module address, so that its answers come from there.
+  std::map<quint32, std::unique_ptr<QUdpSocket>> module_udp_;
+  std::vector<std::unique_ptr<FirmwarePort>> firmware_ports_;
+  std::vector<FirmwarePort*> port_of_module_;
   QElapsedTimer clock_;
   QTimer send_timer_;
   std::multimap<qint64, Outgoing> outbox_;  // by due time on clock_

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <QCryptographicHash>
+#include <QSaveFile>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -28,13 +29,14 @@ void ResetOnClose(QTcpSocket* socket) {
 FirmwareSession::FirmwareSession(QTcpSocket* socket, QString mac_text,
                                  const ModuleBehaviour& behaviour,
                                  const std::optional<ExpectedFirmware>& expected, int timeout_ms,
-                                 QObject* parent)
+                                 Output output, QObject* parent)
     : QObject(parent),
       socket_(socket),
       mac_text_(std::move(mac_text)),
       behaviour_(behaviour),
       expected_(expected),
-      timeout_ms_(timeout_ms) {
+      timeout_ms_(timeout_ms),
+      output_(std::move(output)) {
   socket_->setParent(this);
   idle_timer_.setSingleShot(true);
   idle_timer_.setInterval(timeout_ms_);
@@ -74,8 +76,8 @@ void FirmwareSession::ReadAvailable() {
     if (prefix_.size() < kLengthSize) return;
     const auto* bytes = reinterpret_cast<const uchar*>(prefix_.constData());
     length_ = qint64{bytes[0]} << 24 | qint64{bytes[1]} << 16 | qint64{bytes[2]} << 8 | bytes[3];
-    LogEvent(QStringLiteral("firmware length %1 announced").arg(length_));
-    LogEvent(QStringLiteral("length at %1 ms").arg(clock_.nsecsElapsed() / 1e6, 0, 'f', 3));
+    Log(QStringLiteral("firmware length %1 announced").arg(length_));
+    Log(QStringLiteral("length at %1 ms").arg(clock_.nsecsElapsed() / 1e6, 0, 'f', 3));
     if (length_ == 0 || length_ > kMaxFirmwareLength) {
       Finish(QStringLiteral("firmware failed: announced length %1 is outside 1..%2")
                  .arg(length_)
@@ -105,7 +107,7 @@ void FirmwareSession::ReadBody() {
     // bytes; the idle timeout then ends the connection.
     stalled_ = true;
     socket_->setReadBufferSize(1);
-    LogEvent(QStringLiteral("firmware stalled after %1 bytes (fault)").arg(body_.size()));
+    Log(QStringLiteral("firmware stalled after %1 bytes (fault)").arg(body_.size()));
     return;
   }
   if (cut && body_.size() >= cut->after && body_.size() < length_) {
@@ -126,7 +128,7 @@ void FirmwareSession::NoteChunkArrivals(qint64 from, qint64 to) {
   const double at = clock_.nsecsElapsed() / 1e6;
   for (qint64 start = (from + kChunkSize - 1) / kChunkSize * kChunkSize; start < to;
        start += kChunkSize) {
-    LogEvent(QStringLiteral("chunk %1 at %2 ms").arg(start / kChunkSize + 1).arg(at, 0, 'f', 3));
+    Log(QStringLiteral("chunk %1 at %2 ms").arg(start / kChunkSize + 1).arg(at, 0, 'f', 3));
   }
 }
 
@@ -177,7 +179,8 @@ void FirmwareSession::Finish(const QString& line, Ending ending) {
   if (done_) return;
   done_ = true;
   idle_timer_.stop();
-  LogEvent(line);
+  Save();
+  Log(line);
   socket_->disconnect(this);
   if (ending == Ending::kAbort) {
     ResetOnClose(socket_);
@@ -186,6 +189,16 @@ void FirmwareSession::Finish(const QString& line, Ending ending) {
     socket_->disconnectFromHost();
   }
   emit Finished();
+}
+
+void FirmwareSession::Log(const QString& line) const { LogEvent(output_.line_prefix + line); }
+
+void FirmwareSession::Save() const {
+  if (output_.save_path.isEmpty()) return;
+  QSaveFile file(output_.save_path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(body_) != body_.size() || !file.commit()) {
+    LogError(QStringLiteral("cannot write %1: %2").arg(output_.save_path, file.errorString()));
+  }
 }
 
 std::optional<FirmwareSession::FaultCut> FirmwareSession::FaultLimit() const {

@@ -27,9 +27,17 @@ class FirmwareSession : public QObject {
   Q_OBJECT
 
  public:
+  // Where a session prints and keeps what arrived.
+  struct Output {
+    // Put before every line, so that sessions running at once can be told apart.
+    QString line_prefix;
+    // The bytes that arrived are written here before the result line; empty: nowhere.
+    QString save_path;
+  };
+
   // Takes ownership of the connected socket.
   FirmwareSession(QTcpSocket* socket, QString mac_text, const ModuleBehaviour& behaviour,
-                  const std::optional<ExpectedFirmware>& expected, int timeout_ms,
+                  const std::optional<ExpectedFirmware>& expected, int timeout_ms, Output output,
                   QObject* parent = nullptr);
 
   // Reads what already arrived; call after connecting to Finished.
@@ -58,7 +66,10 @@ class FirmwareSession : public QObject {
   ModuleBehaviour behaviour_;
   std::optional<ExpectedFirmware> expected_;
   int timeout_ms_;
+  Output output_;
   void NoteChunkArrivals(qint64 from, qint64 to);
+  void Log(const QString& line) const;
+  void Save() const;
 
   QTimer idle_timer_;
   QElapsedTimer clock_;  // since the connection was taken

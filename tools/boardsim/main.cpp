@@ -1,5 +1,6 @@
 // boardsim: plays network modules for Lanthorn Configurator on the private test LAN.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include "board_emulator.h"
@@ -43,17 +44,15 @@ int main(int argc, char** argv) {
     LogError(error);
     return kExitUsage;
   }
-  std::optional<ExpectedFirmware> expected;
-  if (!options.expected_firmware_path.isEmpty()) {
-    QFile file(options.expected_firmware_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      LogError(QStringLiteral("cannot read %1: %2")
-                   .arg(options.expected_firmware_path, file.errorString()));
-      return kExitUsage;
-    }
-    expected = ExpectedFirmware{options.expected_firmware_path, file.readAll()};
+  std::vector<std::optional<ExpectedFirmware>> expected;
+  if (!LoadExpectedFirmware(options, modules, &expected, &error)) {
+    LogError(error);
+    return kExitUsage;
   }
-
+  if (!options.firmware_dir.isEmpty() && !QDir(options.firmware_dir).exists()) {
+    LogError(QStringLiteral("no directory %1").arg(options.firmware_dir));
+    return kExitUsage;
+  }
   BoardEmulator emulator(std::move(modules), options, std::move(expected));
   if (!emulator.Start(&error)) {
     LogError(error);

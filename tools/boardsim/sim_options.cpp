@@ -67,10 +67,20 @@ Protocol
     A SETT for an unknown MAC gets no answer.
   FIRS (90 bytes) naming a module's MAC: the firmware port takes one connection and
     reads a 4-byte big-endian length (1..16 MiB) and exactly that many bytes, compares
-    them with --expect-firmware if given, closes and prints the result.
+    them with --expect-firmware if given, closes and prints the result. One stream at a
+    time, on boardsim's own address; with --own-addresses each module has its own port
+    on its record's address and streams to several modules run at once.
   Answers go only to the sender of the request, or to 255.255.255.255 (at the sender's
   port) with --answer-broadcast. Command-line behaviour values apply after the scenario;
   values with @MAC win over those without.
+
+Modules on their own addresses (--own-addresses)
+  Each module listens for its firmware on its record's address, port 1470, and sends its
+  answers from that address; every address must be one of this host's. On the private
+  LAN's far side (scripts/private-lan.sh --far-side) start boardsim with
+    scripts/private-lan.sh --on-far-side --address 10.77.0.10 --address 10.77.0.11 \
+      boardsim --own-addresses --scenario FILE
+  The lines of a firmware stream then begin with the module's MAC and ": ".
 
 Output (stdout, one line per event, flushed at once)
   module MAC ip ADDRESS firmware VERSION [faults ...]
@@ -92,6 +102,8 @@ Output (stdout, one line per event, flushed at once)
   ignored N bytes from ADDRESS:PORT (REASON): HEX
   Errors go to stderr. Runs until stopped. Exit status: 1 when a port cannot be bound,
   2 for a bad command line, scenario or firmware file, 3 outside the private LAN.
+  With --firmware-dir DIR, each stream's bytes (all that arrived, also of a failed one)
+  are written to DIR/MAC.bin (02-00-00-00-00-0A.bin) before its result line.
 
 Safety
   Without --loopback-only boardsim runs only inside the private LAN made by
@@ -209,7 +221,15 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, SimOptions* options,
                                         QStringLiteral("NAME[=K][@MAC]"));
   const QCommandLineOption expect_option(
       QStringLiteral("expect-firmware"),
-      QStringLiteral("Firmware streams must carry exactly this file."), QStringLiteral("FILE"));
+      QStringLiteral("Firmware streams must carry exactly this file; repeatable."),
+      QStringLiteral("FILE[@MAC]"));
+  const QCommandLineOption firmware_dir_option(
+      QStringLiteral("firmware-dir"),
+      QStringLiteral("Writes each module's last firmware stream to DIR/MAC.bin."),
+      QStringLiteral("DIR"));
+  const QCommandLineOption own_addresses_option(
+      QStringLiteral("own-addresses"),
+      QStringLiteral("Each module takes its firmware on its own address (see below)."));
   const QCommandLineOption timeout_option(
       QStringLiteral("firmware-timeout"),
       QStringLiteral("Gives up a firmware stream after this long without data (default 10000)."),
@@ -225,7 +245,8 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, SimOptions* options,
   parser.addOptions({help_option, modules_option, scenario_option, loopback_option,
                      broadcast_option, udp_port_option, firmware_port_option, gap_option,
                      burst_option, find_delay_option, setc_delay_option, answer_size_option,
-                     fault_option, expect_option, timeout_option, interface_option, ready_option});
+                     fault_option, expect_option, firmware_dir_option, own_addresses_option,
+                     timeout_option, interface_option, ready_option});
 
   if (!parser.parse(arguments)) {
     *error = parser.errorText();
@@ -293,9 +314,15 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, SimOptions* options,
     return ParseOutcome::kError;
   }
   options->scenario_path = parser.value(scenario_option);
-  options->expected_firmware_path = parser.value(expect_option);
-  options->ready_file = parser.value(ready_option);
   options->interface_name = parser.value(interface_option);
+  options->expected_firmware = parser.values(expect_option);
+  options->firmware_dir = parser.value(firmware_dir_option);
+  options->own_addresses = parser.isSet(own_addresses_option);
+  if (options->own_addresses && (options->loopback_only || !options->interface_name.isEmpty())) {
+    *error = QStringLiteral("--own-addresses is not allowed with --loopback-only or --interface");
+    return ParseOutcome::kError;
+  }
+  options->ready_file = parser.value(ready_option);
   if (options->loopback_only && !options->interface_name.isEmpty()) {
     *error = QStringLiteral("--interface is not allowed with --loopback-only");
     return ParseOutcome::kError;
@@ -346,6 +373,43 @@ bool BuildModules(const SimOptions& options, std::vector<SimModule>* modules, QS
          ApplyPerModule(options.answer_sizes, modules, error,
                         ValueSetter(BehaviourValue::kAnswerSize)) &&
          ApplyPerModule(options.faults, modules, error, ApplyFault);
+}
+
+bool LoadExpectedFirmware(const SimOptions& options, const std::vector<SimModule>& modules,
+                          std::vector<std::optional<ExpectedFirmware>>* expected, QString* error) {
+  expected->assign(modules.size(), std::nullopt);
+  // A path may hold an "@" of its own: only a MAC after the last one names a module.
+  for (const bool per_module : {false, true}) {
+    for (const QString& text : options.expected_firmware) {
+      const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
+      const std::optional<MacBytes> mac =
+          at < 0 ? std::nullopt : ParseMac(text.mid(at + 1).trimmed());
+      if (mac.has_value() != per_module) continue;
+      const QString path = mac ? text.left(at) : text;
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+      }
+      const ExpectedFirmware firmware{path, file.readAll()};
+      bool matched = false;
+      for (std::size_t i = 0; i < modules.size(); ++i) {
+        if (mac && modules[i].record.Mac != *mac) continue;
+        (*expected)[i] = firmware;
+        matched = true;
+      }
+      if (mac && !matched) {
+        *error = QStringLiteral("\"%1\": no module has that MAC").arg(text);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+QString FirmwareFileName(const MacBytes& mac) {
+  return QString::fromStdString(MacKeyText(mac)).replace(QLatin1Char(':'), QLatin1Char('-')) +
+         QStringLiteral(".bin");
 }
 
 }  // namespace lanthorn

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
+#include "firmware_session.h"
 #include "scenario.h"
 
 namespace lanthorn {
@@ -22,7 +24,12 @@ struct SimOptions {
   quint16 udp_port = kDefaultUdpPort;
   quint16 firmware_port = kDefaultFirmwarePort;
   int answer_gap_ms = kDefaultAnswerGapMs;
-  QString expected_firmware_path;
+  // Texts as given, each a file optionally ending in "@MAC".
+  QStringList expected_firmware;
+  // Where each module's last firmware stream is written, as MAC.bin; empty: nowhere.
+  QString firmware_dir;
+  // Each module takes its firmware on its own address and answers from it.
+  bool own_addresses = false;
   int firmware_timeout_ms = kDefaultFirmwareTimeoutMs;
   QString ready_file;
   QString interface_name;  // empty: requests from every interface
@@ -42,5 +49,13 @@ QString PrivateLanProblem();
 
 // The modules of --modules or --scenario with the behaviour options applied.
 bool BuildModules(const SimOptions& options, std::vector<SimModule>* modules, QString* error);
+
+// The file each module's firmware stream must carry (none: any stream is taken), by
+// module: "FILE@MAC" for one module wins over "FILE" for all.
+bool LoadExpectedFirmware(const SimOptions& options, const std::vector<SimModule>& modules,
+                          std::vector<std::optional<ExpectedFirmware>>* expected, QString* error);
+
+// "02-00-00-00-00-0A.bin": where --firmware-dir keeps a module's last stream.
+QString FirmwareFileName(const MacBytes& mac);
 
 }  // namespace lanthorn
