@@ -4,7 +4,7 @@
 # build-fuzz/fuzz-work/TARGET/corpus, a crashing input to .../artifacts: copy it into
 # fuzz/corpus/TARGET once the fault is fixed.
 #
-#   scripts/fuzz.sh config_datagram|stored_settings|boardsim_scenario SECONDS [LIBFUZZER_ARG...]
+#   scripts/fuzz.sh config_datagram|stored_settings|boardsim_scenario|wifi_announcement SECONDS [LIBFUZZER_ARG...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
