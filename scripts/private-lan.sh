@@ -3,21 +3,21 @@
 # pair, 10.77.0.1/24 on lan0 and the default route through it. Broadcasts to
 # 255.255.255.255 are real there but have nowhere to go beyond this machine.
 # --second-segment adds a second pair, 10.78.0.1/24 on lan1: a PC with two network cards.
-# --far-side moves lan0peer into a namespace of its own, the modules' side of the cable,
-# which lives as long as COMMAND; inside such a LAN, --on-far-side runs a command (boardsim)
-# there, first giving lan0peer each module address named (10.77.0.2 to .254).
+# --fleet moves lan0peer into a namespace of its own, the far side of the cable where the
+# modules live, which lasts as long as COMMAND. Inside such a LAN, --far-side runs a command
+# (boardsim) there, first giving lan0peer each module address named (10.77.0.2 to .254).
 #
-#   scripts/private-lan.sh [--second-segment] [--far-side] COMMAND [ARG...]
-#   scripts/private-lan.sh --on-far-side [--address 10.77.0.N]... COMMAND [ARG...]
+#   scripts/private-lan.sh [--second-segment] [--fleet] COMMAND [ARG...]
+#   scripts/private-lan.sh --far-side [--address 10.77.0.N]... COMMAND [ARG...]
 set -euo pipefail
 
-# --- The far side: lan0peer in a namespace of its own ---
+# --- A fleet: lan0peer on the far side, in a namespace of its own ---
 
-far_side_interfaces="lo lan0peer"
+fleet_far_side_interfaces="lo lan0peer"
 
 # Moves lan0peer into a new namespace, held open by a process that the kernel ends when
 # this shell (about to become COMMAND) ends.
-far_side_setup() {
+fleet_setup() {
   local own holder
   own="$(readlink /proc/self/ns/net)"
   setpriv --pdeathsig KILL -- unshare --net -- sleep infinity </dev/null >/dev/null 2>&1 &
@@ -29,13 +29,13 @@ far_side_setup() {
   fi
   ip link set lan0peer netns "$holder"
   nsenter --net="/proc/$holder/ns/net" -- sh -c 'ip link set lo up && ip link set lan0peer up'
-  export LANTHORN_FAR_SIDE_NETNS="/proc/$holder/ns/net"
+  export LANTHORN_PRIVATE_LAN_FAR_SIDE="$holder"
   # This side must outlive COMMAND stepping over to the far side: a namespace that no
   # process holds is torn down with its end of the cable.
   setpriv --pdeathsig KILL -- sleep infinity </dev/null >/dev/null 2>&1 &
 }
 
-# --on-far-side [--address A]... COMMAND: enters the far side, adds the addresses, runs COMMAND.
+# --far-side [--address A]... COMMAND: enters the far side, adds the addresses, runs COMMAND.
 far_side_run() {
   local addresses=() again=() address
   while [ "${1:-}" = "--address" ]; do
@@ -51,22 +51,22 @@ far_side_run() {
     shift 2
   done
   if [ "$#" -eq 0 ]; then
-    echo "usage: $0 --on-far-side [--address 10.77.0.N]... COMMAND [ARG...]" >&2
+    echo "usage: $0 --far-side [--address 10.77.0.N]... COMMAND [ARG...]" >&2
     exit 2
   fi
   if [ "${LANTHORN_PRIVATE_LAN:-}" = "ready" ]; then
-    if [ -z "${LANTHORN_FAR_SIDE_NETNS:-}" ]; then
-      echo "private-lan: --on-far-side needs a LAN made with --far-side" >&2
+    if [ -z "${LANTHORN_PRIVATE_LAN_FAR_SIDE:-}" ]; then
+      echo "private-lan: --far-side needs a LAN made with --fleet" >&2
       exit 2
     fi
     export LANTHORN_PRIVATE_LAN=far-side
-    exec nsenter --net="$LANTHORN_FAR_SIDE_NETNS" -- "$0" --on-far-side "${again[@]}" "$@"
+    exec nsenter -t "$LANTHORN_PRIVATE_LAN_FAR_SIDE" -n -- "$0" --far-side "${again[@]}" "$@"
   fi
   if [ "${LANTHORN_PRIVATE_LAN:-}" != "far-side" ]; then
-    echo "private-lan: --on-far-side runs only inside the private LAN" >&2
+    echo "private-lan: --far-side runs only inside the private LAN" >&2
     exit 2
   fi
-  only_private_interfaces "$far_side_interfaces" || exit 3
+  only_private_interfaces "$fleet_far_side_interfaces" || exit 3
   for address in "${addresses[@]}"; do
     ip addr replace "$address/24" dev lan0peer
   done
@@ -78,12 +78,12 @@ if [ "${1:-}" = "--second-segment" ]; then
   export LANTHORN_PRIVATE_LAN_SEGMENTS=2
   shift
 fi
-if [ "${1:-}" = "--far-side" ]; then
-  export LANTHORN_PRIVATE_LAN_FAR_SIDE=1
+if [ "${1:-}" = "--fleet" ]; then
+  export LANTHORN_PRIVATE_LAN_FLEET=1
   shift
 fi
 if [ "$#" -eq 0 ]; then
-  echo "usage: $0 [--second-segment] [--far-side] COMMAND [ARG...]" >&2
+  echo "usage: $0 [--second-segment] [--fleet] COMMAND [ARG...]" >&2
   exit 2
 fi
 segments="${LANTHORN_PRIVATE_LAN_SEGMENTS:-1}"
@@ -103,7 +103,7 @@ only_private_interfaces() {
   done
 }
 
-if [ "$1" = "--on-far-side" ]; then
+if [ "$1" = "--far-side" ]; then
   shift
   far_side_run "$@"
 fi
@@ -128,8 +128,8 @@ if [ "${LANTHORN_PRIVATE_LAN:-}" = "setup" ]; then
     ip link set lan1 up
     ip link set lan1peer up
   fi
-  if [ "${LANTHORN_PRIVATE_LAN_FAR_SIDE:-}" = 1 ]; then
-    far_side_setup
+  if [ "${LANTHORN_PRIVATE_LAN_FLEET:-}" = 1 ]; then
+    fleet_setup
   fi
   export LANTHORN_PRIVATE_LAN=ready
   exec "$@"

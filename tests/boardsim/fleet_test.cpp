@@ -65,9 +65,9 @@ class FleetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(qgetenv("LANTHORN_PRIVATE_LAN"), "ready")
-        << "run through scripts/private-lan.sh --far-side: this test broadcasts";
-    ASSERT_FALSE(qgetenv("LANTHORN_FAR_SIDE_NETNS").isEmpty())
-        << "run through scripts/private-lan.sh --far-side: boardsim runs there";
+        << "run through scripts/private-lan.sh --fleet: this test broadcasts";
+    ASSERT_FALSE(qgetenv("LANTHORN_PRIVATE_LAN_FAR_SIDE").isEmpty())
+        << "run through scripts/private-lan.sh --fleet: boardsim runs on its far side";
     ASSERT_TRUE(tool_.bind(QHostAddress::AnyIPv4, kToolPort, QAbstractSocket::DontShareAddress));
   }
 

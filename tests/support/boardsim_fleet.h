@@ -4,8 +4,8 @@
 // address with its own firmware port 1470, its own expected firmware and its own faults, so
 // that a test can send firmware to several modules at once over real sockets.
 //
-// The test runs through `scripts/private-lan.sh --far-side` (in CMake:
-// CROSSCOMPILING_EMULATOR "${LANTHORN_PRIVATE_LAN};--far-side"): the test holds lan0,
+// The test runs through `scripts/private-lan.sh --fleet` (in CMake:
+// CROSSCOMPILING_EMULATOR "${LANTHORN_PRIVATE_LAN};--fleet"): the test holds lan0,
 // 10.77.0.1/24; boardsim runs behind lan0peer with every module's address added there.
 //
 //   const TestRecord a = FleetRecord(10), b = FleetRecord(11);  // 10.77.0.10, 10.77.0.11

@@ -44,7 +44,7 @@ void Boardsim::Start(const QStringList& arguments, const QProcessEnvironment& en
 }
 
 void Boardsim::StartOnFarSide(const QStringList& addresses, const QStringList& arguments) {
-  QStringList script_arguments{QStringLiteral("--on-far-side")};
+  QStringList script_arguments{QStringLiteral("--far-side")};
   for (const QString& address : addresses) {
     script_arguments << QStringLiteral("--address") << address;
   }

@@ -30,7 +30,7 @@ class Boardsim {
 
   void Start(const QStringList& arguments,
              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
-  // Starts it on the far side of a private LAN made with `private-lan.sh --far-side`, with
+  // Starts it on the far side of a private LAN made with `private-lan.sh --fleet`, with
   // these addresses (10.77.0.2 to .254) added there first.
   void StartOnFarSide(const QStringList& addresses, const QStringList& arguments);
 

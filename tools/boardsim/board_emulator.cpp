@@ -177,7 +177,7 @@ bool BoardEmulator::CheckOwnAddresses(QString* error) const {
     if (!local.contains(address)) {
       *error = QStringLiteral(
                    "module %1: address %2 is not this host's (run boardsim through "
-                   "scripts/private-lan.sh --on-far-side --address %2)")
+                   "scripts/private-lan.sh --far-side --address %2)")
                    .arg(MacText(module.record.Mac), address.toString());
       return false;
     }

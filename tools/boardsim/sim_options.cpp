@@ -77,8 +77,8 @@ Protocol
 Modules on their own addresses (--own-addresses)
   Each module listens for its firmware on its record's address, port 1470, and sends its
   answers from that address; every address must be one of this host's. On the private
-  LAN's far side (scripts/private-lan.sh --far-side) start boardsim with
-    scripts/private-lan.sh --on-far-side --address 10.77.0.10 --address 10.77.0.11 \
+  LAN's far side (scripts/private-lan.sh --fleet) start boardsim with
+    scripts/private-lan.sh --far-side --address 10.77.0.10 --address 10.77.0.11 \
       boardsim --own-addresses --scenario FILE
   The lines of a firmware stream then begin with the module's MAC and ": ".
 
