@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/window_services.h"
+#include "engine/announcement_listener.h"
 #include "fake_platform.h"
 #include "tools/wifi_listener.h"
 
