@@ -27,14 +27,29 @@ std::string AddressOf(const std::uint8_t* bytes) {
          std::to_string(bytes[2]) + "." + std::to_string(bytes[3]);
 }
 
+struct World {
+  lanthorn::testing::FakePlatform fake;
+  RecordingBrowser browser;
+  lanthorn::WifiListener listener{fake.platform, browser};
+};
+
+World& TheWorld() {
+  static World world;
+  return world;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  lanthorn::testing::FakePlatform fake;
-  RecordingBrowser browser;
-  lanthorn::WifiListener listener(fake.platform, browser);
+  World& world = TheWorld();
+  lanthorn::WifiListener& listener = world.listener;
+  RecordingBrowser& browser = world.browser;
+  // "Stop Search" then "Search": an empty list and nothing heard, as a new start gives.
+  if (listener.Command5.caption() == "Stop Search") listener.Command5.click();
   listener.Command5.click();
-  auto& socket = fake.sockets.socket("Winsock1");
+  if (!listener.Text2.text().empty()) __builtin_trap();
+  browser.opened.clear();
+  auto& socket = world.fake.sockets.socket("Winsock1");
 
   // What the list must hold: each entry once, in the order it first came.
   std::string expected;
