@@ -38,10 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   port.ReadStoredComPort();
   if (port.Text23.text() != std::to_string(port.SelectedComPort)) __builtin_trap();
 
-  lanthorn::BoardState state;
-  lanthorn::testing::RecordingAnswers answers;
   lanthorn::ConfigChannel channel(fake.sockets, fake.interfaces);
-  lanthorn::ConfigTransport transport(fake.platform, state, channel, answers);
+  lanthorn::ConfigTransport transport(fake.platform, channel);
   try {
     transport.OpenDirect();
   } catch (const lanthorn::SocketError&) {

@@ -1,25 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "common/window_services.h"
-#include "config/config_transport.h"
 #include "config/status_window.h"
 
 namespace lanthorn::testing {
 
 // The services a unit gets from its window, each played by a function the test gives.
-class FunctionSender : public ConfigSender {
- public:
-  explicit FunctionSender(std::function<void(const Bytes&)> send) : send_(std::move(send)) {}
-  void Broadcast(const Bytes& message) override { send_(message); }
-
- private:
-  std::function<void(const Bytes&)> send_;
-};
-
 class FunctionStatusHost : public StatusWindowHost {
  public:
   explicit FunctionStatusHost(std::function<void()> show) : show_(std::move(show)) {}
@@ -29,28 +20,47 @@ class FunctionStatusHost : public StatusWindowHost {
   std::function<void()> show_;
 };
 
-class FunctionTransfer : public FirmwareTransfer {
+// A status window with no upload prepared: a connection it makes sends nothing.
+class NoFirmware : public FirmwareTransfer {
  public:
-  explicit FunctionTransfer(std::function<void(frmState&)> transfer)
-      : transfer_(std::move(transfer)) {}
-  void Transfer(frmState& window) override { transfer_(window); }
-
- private:
-  std::function<void(frmState&)> transfer_;
+  FirmwareSend* PreparedSend() override { return nullptr; }
+  std::unique_ptr<FirmwareReader> OpenFirmware() override {
+    throw FileError("No firmware was chosen");
+  }
 };
 
-// Records the answers a transport hands on.
-class RecordingAnswers : public ConfigAnswers {
+// Firmware bytes in memory, read front to back.
+class MemoryReader : public FirmwareReader {
  public:
-  void BoardAdd(const RecordBuffer& record) override {
-    added.push_back(record);
-    if (onAdd) onAdd(record);
+  explicit MemoryReader(Bytes bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  Bytes Read(std::size_t count) override {
+    if (offset_ + count > bytes_.size()) throw FileError("short file");
+    Bytes out(bytes_.begin() + static_cast<long>(offset_),
+              bytes_.begin() + static_cast<long>(offset_ + count));
+    offset_ += count;
+    return out;
   }
-  void BoardUpdate(const RecordBuffer& record) override { updated.push_back(record); }
 
-  std::function<void(const RecordBuffer&)> onAdd;
-  std::vector<RecordBuffer> added;
-  std::vector<RecordBuffer> updated;
+ private:
+  Bytes bytes_;
+  std::size_t offset_ = 0;
+};
+
+// An upload prepared for the status window: `image` to the module of `record`.
+class MemoryFirmware : public FirmwareTransfer {
+ public:
+  MemoryFirmware(ConfigChannel& channel, const BoardConfig& record, Bytes image)
+      : send_(channel, record), image_(std::move(image)) {}
+  FirmwareSend* PreparedSend() override { return &send_; }
+  std::unique_ptr<FirmwareReader> OpenFirmware() override {
+    return std::make_unique<MemoryReader>(image_);
+  }
+  FirmwareSend& send() { return send_; }
+
+ private:
+  FirmwareSend send_;
+  Bytes image_;
 };
 
 }  // namespace lanthorn::testing

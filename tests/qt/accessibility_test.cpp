@@ -23,7 +23,7 @@ namespace {
 
 using testing::FakePlatform;
 using testing::FakeStatusWindows;
-using testing::FunctionTransfer;
+using testing::NoFirmware;
 
 // The main window's model and view on fakes, loaded.
 class MainWindowViewTest : public MainWindowViewFixture {
@@ -140,7 +140,7 @@ TEST(StatusWindowAccessibilityTest, ResultTextIsWhatAScreenReaderHears) {
   FakePlatform fake;
   BoardState state;
   state.OperationState = operation_state::kSaving;
-  FunctionTransfer transfer{[](frmState&) {}};
+  NoFirmware transfer;
   frmState window(fake.platform, state, transfer);
   window.ShowMsg();
   StatusWindowDialog dialog(window, nullptr);

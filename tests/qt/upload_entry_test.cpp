@@ -19,7 +19,7 @@ namespace {
 
 using testing::FakePlatform;
 using testing::FakeStatusWindows;
-using testing::FunctionTransfer;
+using testing::NoFirmware;
 
 // The ways a user starts a firmware upload, on the real view over fakes. The upload shows
 // itself by its file dialog, which the fake cancels.
@@ -70,7 +70,7 @@ TEST_F(UploadEntryTest, BoardListContextMenuOffersTheUpload) {
 TEST(UploadProgressViewTest, BarShowsTheModelsTextAndScale) {
   FakePlatform fake;
   BoardState state;
-  FunctionTransfer transfer{[](frmState&) {}};
+  NoFirmware transfer;
   frmState window(fake.platform, state, transfer);
   StatusWindowDialog dialog(window, nullptr);
   auto* bar = dialog.findChild<QProgressBar*>("ProgressFile");

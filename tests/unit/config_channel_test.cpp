@@ -128,6 +128,8 @@ TEST(ConfigChannelBindTest, BoundOnceWithTheBroadcastRemote) {
   channel.Bind();
   EXPECT_NO_THROW(channel.Bind());
   FakeSocket& udp = fake.sockets.socket("WinsockUDP");
+  EXPECT_EQ(udp.protocol(), SocketProtocol::Udp);
+  EXPECT_EQ(udp.state(), socket_state::kOpen);
   EXPECT_EQ(udp.localPort(), 5001);
   EXPECT_EQ(udp.remoteHost(), "255.255.255.255");
   EXPECT_EQ(udp.remotePort(), 1460);
@@ -135,7 +137,12 @@ TEST(ConfigChannelBindTest, BoundOnceWithTheBroadcastRemote) {
   FakePlatform held;
   held.sockets.holdPort("WinsockUDP");
   ConfigChannel refused{held.sockets, held.interfaces};
-  EXPECT_THROW(refused.Bind(), SocketError);
+  try {
+    refused.Bind();
+    ADD_FAILURE() << "bind on a held port succeeded";
+  } catch (const SocketError& error) {
+    EXPECT_EQ(error.number(), socket_error::kAddressInUse);
+  }
   EXPECT_FALSE(refused.bound());
 }
 

@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
-#include "fake_window_services.h"
 
 namespace lanthorn {
 namespace {
 
 using testing::FakePlatform;
 using testing::FakeSocket;
-using testing::RecordingAnswers;
 
 constexpr char kUdpName[] = "WinsockUDP";
 constexpr char kDirectName[] = "WinsockDirect(0)";
@@ -30,13 +30,14 @@ Bytes Message(const std::string& tag, std::size_t size) {
   return bytes;
 }
 
-// What BoardAdd and BoardUpdate must get: message bytes 4..85, then zeros.
+// What the waiting operations must get: message bytes 4..85, then zeros.
 RecordBuffer ExpectedBuffer(const Bytes& message) {
   RecordBuffer buffer{};
   for (std::size_t i = 0; i < 82; ++i) buffer[i] = message.at(i + 4);
   return buffer;
 }
 
+// The channel and the direct search, with one operation waiting for each kind of answer.
 class ConfigTransportTest : public ::testing::Test {
  protected:
   FakeSocket& udp() { return fake.sockets.socket(kUdpName); }
@@ -47,12 +48,19 @@ class ConfigTransportTest : public ::testing::Test {
   }
 
   FakePlatform fake;
-  BoardState state;
-  RecordingAnswers answers;
-  std::vector<RecordBuffer>& added = answers.added;
-  std::vector<RecordBuffer>& updated = answers.updated;
+  std::vector<RecordBuffer> added;    // IMIN records
+  std::vector<RecordBuffer> updated;  // SETC records
+  std::function<void(const RecordBuffer&)> onAdd;
   ConfigChannel channel{fake.sockets, fake.interfaces};
-  ConfigTransport transport{fake.platform, state, channel, answers};
+  ConfigTransport transport{fake.platform, channel};
+  std::unique_ptr<ConfigChannel::Waiter> imin =
+      channel.Wait(AnswerKind::kImin, std::nullopt, [this](const ConfigArrival& a) {
+        added.push_back(a.record);
+        if (onAdd) onAdd(a.record);
+      });
+  std::unique_ptr<ConfigChannel::Waiter> setc =
+      channel.Wait(AnswerKind::kSetc, std::nullopt,
+                   [this](const ConfigArrival& a) { updated.push_back(a.record); });
 };
 
 struct DatagramCase {
@@ -101,35 +109,32 @@ bool HasTag(const Bytes& bytes, const char* tag) {
   return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, tag);
 }
 
-TEST_F(ConfigTransportTest, UdpAnswersReachTheirHandlerOnlyInTheirState) {
-  transport.Bind();  // datagrams reach a bound socket only
+// Which operation state takes them is the window's to decide (board discovery and save tests).
+TEST_F(ConfigTransportTest, UdpAnswersReachTheOperationsWaitingForTheirTag) {
+  channel.Bind();  // datagrams reach a bound socket only
   for (const DatagramCase& datagram : DatagramCases()) {
-    // Read independently of the transport's own constants.
+    // Read independently of the channel's own constants.
     const bool parsed = datagram.bytes.size() >= 86;
     const bool imin = parsed && HasTag(datagram.bytes, "IMIN");
     const bool setc = parsed && HasTag(datagram.bytes, "SETC");
-    for (std::int32_t operation_state = 0; operation_state <= 5; ++operation_state) {
-      SCOPED_TRACE(datagram.name + ", OperationState " + std::to_string(operation_state));
-      added.clear();
-      updated.clear();
-      state.OperationState = operation_state;
+    SCOPED_TRACE(datagram.name);
+    added.clear();
+    updated.clear();
 
-      udp().deliverDatagram(datagram.bytes);
+    udp().deliverDatagram(datagram.bytes);
 
-      const std::vector<RecordBuffer> none;
-      const auto expected = [&](bool accepted) {
-        return accepted ? std::vector<RecordBuffer>{ExpectedBuffer(datagram.bytes)} : none;
-      };
-      EXPECT_EQ(added, expected(imin && operation_state == 1));
-      EXPECT_EQ(updated, expected(setc && operation_state == 2));
-    }
+    const std::vector<RecordBuffer> none;
+    const auto expected = [&](bool accepted) {
+      return accepted ? std::vector<RecordBuffer>{ExpectedBuffer(datagram.bytes)} : none;
+    };
+    EXPECT_EQ(added, expected(imin));
+    EXPECT_EQ(updated, expected(setc));
   }
   EXPECT_TRUE(fake.dialogs.messages.empty());
 }
 
 TEST_F(ConfigTransportTest, UdpFailuresLoseOnlyTheirDatagram) {
-  transport.Bind();  // datagrams reach a bound socket only
-  state.OperationState = operation_state::kSearching;
+  channel.Bind();  // datagrams reach a bound socket only
   const Bytes answer = Message("IMIN", 90);
 
   udp().failNext("getData");
@@ -139,7 +144,7 @@ TEST_F(ConfigTransportTest, UdpFailuresLoseOnlyTheirDatagram) {
   udp().failNext("getData");
   EXPECT_NO_THROW(udp().deliverDatagram(Message("IMIN", 40)));
 
-  answers.onAdd = [](const RecordBuffer&) { throw std::runtime_error("board table full"); };
+  onAdd = [](const RecordBuffer&) { throw std::runtime_error("board table full"); };
   EXPECT_NO_THROW(udp().deliverDatagram(answer));
   EXPECT_NO_THROW(udp().deliverDatagram(answer));
 
@@ -148,7 +153,6 @@ TEST_F(ConfigTransportTest, UdpFailuresLoseOnlyTheirDatagram) {
 }
 
 TEST_F(ConfigTransportTest, DirectRecordInPiecesIsLostAndTheConnectionStaysOpen) {
-  state.OperationState = operation_state::kSearching;
   OpenConnectedDirect();
   const Bytes answer = Message("IMIN", 90);
 
@@ -166,22 +170,18 @@ TEST_F(ConfigTransportTest, DirectWholeRecordIsParsedAndClosesTheConnection) {
   const struct {
     const char* name;
     Bytes bytes;
-    std::int32_t operation_state;
     bool add;
     bool update;
   } cases[] = {
-      {"IMIN while searching", Message("IMIN", 90), 1, true, false},
-      {"SETC while saving", Message("SETC", 86), 2, false, true},
-      {"IMIN while idle", Message("IMIN", 90), 0, false, false},
-      {"SETC while searching", Message("SETC", 90), 1, false, false},
-      {"unknown tag", Message("XXXX", 90), 1, false, false},
-      {"more than one read", Message("IMIN", 150), 1, true, false},
+      {"IMIN", Message("IMIN", 90), true, false},
+      {"SETC", Message("SETC", 86), false, true},
+      {"unknown tag", Message("XXXX", 90), false, false},
+      {"more than one read", Message("IMIN", 150), true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     added.clear();
     updated.clear();
-    state.OperationState = c.operation_state;
     OpenConnectedDirect();
     const int closes_before = direct().closeCalls();
 
@@ -197,14 +197,13 @@ TEST_F(ConfigTransportTest, DirectWholeRecordIsParsedAndClosesTheConnection) {
 }
 
 TEST_F(ConfigTransportTest, DirectFailureAsksForARetryAndKeepsTheConnection) {
-  state.OperationState = operation_state::kSearching;
   OpenConnectedDirect();
 
   direct().failNext("getData");
   direct().deliverStream(Message("IMIN", 90));
   direct().failNext("getData");
   direct().deliverStream(Message("IMIN", 10));  // a short piece whose read fails
-  answers.onAdd = [](const RecordBuffer&) { throw std::runtime_error("no room"); };
+  onAdd = [](const RecordBuffer&) { throw std::runtime_error("no room"); };
   direct().deliverStream(Message("IMIN", 90));
 
   ASSERT_EQ(fake.dialogs.messages.size(), 3u);
@@ -243,44 +242,17 @@ TEST_F(ConfigTransportTest, OpenDirectReadsTheRelayHostEachTime) {
   EXPECT_EQ(direct().connectCalls(), 2);
 }
 
-TEST(ConfigTransportBindTest, BindSetsUpTheBroadcastSocketAndFailuresPropagate) {
-  FakePlatform fake;
-  BoardState state;
-  RecordingAnswers answers;
-  {
-    ConfigChannel channel{fake.sockets, fake.interfaces};
-    ConfigTransport transport{fake.platform, state, channel, answers};
-    transport.Bind();
-    FakeSocket& udp = fake.sockets.socket(kUdpName);
-    EXPECT_EQ(udp.protocol(), SocketProtocol::Udp);
-    EXPECT_EQ(udp.localPort(), 5001);
-    EXPECT_EQ(udp.remoteHost(), "255.255.255.255");
-    EXPECT_EQ(udp.remotePort(), 1460);
-    EXPECT_EQ(udp.state(), socket_state::kOpen);
-    EXPECT_EQ(fake.sockets.socket(kDirectName).protocol(), SocketProtocol::Tcp);
-  }
-  fake.sockets.holdPort(kUdpName);
-  ConfigChannel channel{fake.sockets, fake.interfaces};
-  ConfigTransport transport{fake.platform, state, channel, answers};
-  try {
-    transport.Bind();
-    ADD_FAILURE() << "bind on a held port succeeded";
-  } catch (const SocketError& error) {
-    EXPECT_EQ(error.number(), socket_error::kAddressInUse);
-  }
-}
-
 TEST_F(ConfigTransportTest, BroadcastSetsTheRemoteEveryTime) {
-  transport.Bind();
+  channel.Bind();
   const Bytes find = {'F', 'I', 'N', 'D'};
   const Bytes sett = Message("SETT", 90);
 
   udp().setRemoteHost("10.77.0.5");
   udp().setRemotePort(9999);
-  transport.Broadcast(find);
+  channel.Send(find);
   udp().setRemoteHost("127.0.0.2");
   udp().setRemotePort(80);
-  transport.Broadcast(sett);
+  channel.Send(sett);
 
   ASSERT_EQ(udp().sent().size(), 2u);
   EXPECT_EQ(udp().sent()[0].remoteHost, "255.255.255.255");
@@ -291,7 +263,7 @@ TEST_F(ConfigTransportTest, BroadcastSetsTheRemoteEveryTime) {
   EXPECT_EQ(udp().sent()[1].data, sett);
 
   udp().failNext("sendData", socket_error::kNetworkUnreachable);
-  EXPECT_THROW(transport.Broadcast(find), SocketError);
+  EXPECT_THROW(channel.Send(find), SocketError);
 }
 
 TEST_F(ConfigTransportTest, WithSeveralNetworksEachInterfaceSendsTheMessageOnce) {
@@ -301,10 +273,10 @@ TEST_F(ConfigTransportTest, WithSeveralNetworksEachInterfaceSendsTheMessageOnce)
   down.up = false;
   fake.interfaces.interfaces = {Loopback(), Lan("lan0", 2, "10.77.0.1/24"),
                                 Lan("lan1", 3, "10.78.0.1/24"), down};
-  transport.Bind();
+  channel.Bind();
   const Bytes sett = Message("SETT", 90);
 
-  transport.Broadcast(sett);
+  channel.Send(sett);
 
   ASSERT_EQ(udp().sent().size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
@@ -317,7 +289,7 @@ TEST_F(ConfigTransportTest, WithSeveralNetworksEachInterfaceSendsTheMessageOnce)
 
   // One network that cannot send does not keep the message from the other.
   udp().failNext("sendData", socket_error::kNetworkUnreachable);
-  EXPECT_NO_THROW(transport.Broadcast(sett));
+  EXPECT_NO_THROW(channel.Send(sett));
   ASSERT_EQ(udp().sent().size(), 3u);
   EXPECT_EQ(udp().sent()[2].interfaceIndex, 3);
 
@@ -325,7 +297,7 @@ TEST_F(ConfigTransportTest, WithSeveralNetworksEachInterfaceSendsTheMessageOnce)
   udp().failNext("sendData", socket_error::kNetworkUnreachable);
   udp().failNext("sendData", socket_error::kNetworkUnreachable);
   try {
-    transport.Broadcast(sett);
+    channel.Send(sett);
     ADD_FAILURE() << "a broadcast that went nowhere succeeded";
   } catch (const SocketError& error) {
     EXPECT_EQ(error.number(), socket_error::kNetworkUnreachable);
@@ -335,7 +307,7 @@ TEST_F(ConfigTransportTest, WithSeveralNetworksEachInterfaceSendsTheMessageOnce)
 TEST_F(ConfigTransportTest, WithOneNetworkOrNoneTheSystemRoutesTheOneBroadcast) {
   using testing::Lan;
   using testing::Loopback;
-  transport.Bind();
+  channel.Bind();
   InterfaceAddress tunnel = Lan("tun0", 7, "10.8.0.2/24");
   tunnel.canBroadcast = false;
   const std::vector<std::vector<InterfaceAddress>> pcs = {
@@ -347,7 +319,7 @@ TEST_F(ConfigTransportTest, WithOneNetworkOrNoneTheSystemRoutesTheOneBroadcast) 
   for (const auto& pc : pcs) {
     fake.interfaces.interfaces = pc;
     const std::size_t before = udp().sent().size();
-    transport.Broadcast({'F', 'I', 'N', 'D'});
+    channel.Send({'F', 'I', 'N', 'D'});
     ASSERT_EQ(udp().sent().size(), before + 1);
     EXPECT_EQ(udp().sent().back().remoteHost, "255.255.255.255");
     EXPECT_EQ(udp().sent().back().interfaceIndex, 0);

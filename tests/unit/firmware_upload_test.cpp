@@ -107,12 +107,20 @@ struct UploadRig {
   SettingsFields fields;
   MemoryFiles files;
   TestRecord record;
-  std::vector<Bytes> broadcasts;
-  bool broadcastFails = false;
-  FunctionSender sender{[this](const Bytes& message) {
-    if (broadcastFails) throw SocketError(socket_error::kNetworkUnreachable, "unreachable");
-    broadcasts.push_back(message);
-  }};
+  ConfigChannel channel{fake.sockets, fake.interfaces};
+  std::size_t broadcasts_seen = 0;
+  // What went out on the configuration socket since the last clearBroadcasts().
+  std::vector<Bytes> broadcasts() {
+    std::vector<Bytes> out;
+    if (!fake.sockets.has("WinsockUDP")) return out;
+    const auto& sent = fake.sockets.socket("WinsockUDP").sent();
+    for (std::size_t i = broadcasts_seen; i < sent.size(); ++i) out.push_back(sent[i].data);
+    return out;
+  }
+  void clearBroadcasts() {
+    broadcasts_seen =
+        fake.sockets.has("WinsockUDP") ? fake.sockets.socket("WinsockUDP").sent().size() : 0;
+  }
   FakeStatusWindows statusWindows{fake.loop};
   std::vector<Handover> handovers;
   std::function<void()> onConnected = [this] { winsockUP().completeConnect(); };
@@ -132,7 +140,7 @@ struct UploadRig {
     fake.loop.scheduleAfter(100, [this] { onConnected(); });
     statusWindows.factory()(*window)->showModal();
   }};
-  FirmwareUpload unit{fake.platform, state, fields, sender, host, files};
+  FirmwareUpload unit{fake.platform, state, fields, channel, host, files};
 };
 
 class FirmwareUploadTest : public ::testing::Test, public UploadRig {};
@@ -157,14 +165,14 @@ TEST_F(FirmwareUploadTest, StreamIsTheLengthThenTheFileInPacedChunks) {
     f.dialogs.chosenFile = path;
     handovers.clear();
     statusWindows.shown.clear();
-    broadcasts.clear();
+    clearBroadcasts();
     const std::size_t pauses_before = f.loop.pauses().size();
     const std::int64_t start = f.loop.now();
     upload();
 
-    ASSERT_EQ(broadcasts.size(), 1u);
-    EXPECT_EQ(broadcasts[0], BuildFirsMessage(state.SelectedBoard));
-    EXPECT_EQ(broadcasts[0].size(), 90u);
+    ASSERT_EQ(broadcasts().size(), 1u);
+    EXPECT_EQ(broadcasts()[0], BuildFirsMessage(state.SelectedBoard));
+    EXPECT_EQ(broadcasts()[0].size(), 90u);
     EXPECT_EQ(state.UploadHost, "10.77.0.20");
     EXPECT_EQ(unit.FirmwarePath, path);
 
@@ -297,7 +305,7 @@ TEST_F(FirmwareUploadTest, ChecksBeforeTheDialogLeaveEverythingAsItWas) {
   }
   EXPECT_EQ(focus, 8);
   EXPECT_TRUE(fake.dialogs.fileRequests.empty());
-  EXPECT_TRUE(broadcasts.empty());
+  EXPECT_TRUE(broadcasts().empty());
   EXPECT_EQ(state.OperationState, operation_state::kIdle);
   EXPECT_EQ(unit.FirmwarePath, "/fw/old.bin");
 }
@@ -317,7 +325,7 @@ TEST_F(FirmwareUploadTest, DialogAsksAgainForMissingOrEmptyFilesAndCancelEndsQui
             (std::vector<std::string>{"No existing /fw/missing.bin", "Empty file /fw/empty.bin"}));
   EXPECT_EQ(unit.FirmwarePath, "/fw/empty.bin");  // the last choice stays
   EXPECT_EQ(state.OperationState, operation_state::kIdle);
-  EXPECT_TRUE(broadcasts.empty());
+  EXPECT_TRUE(broadcasts().empty());
   EXPECT_TRUE(statusWindows.shown.empty());
   EXPECT_EQ(files.opens, 0);
 }
@@ -329,13 +337,13 @@ TEST_F(FirmwareUploadTest, PathThatCannotBeLookedAtShowsWhyAndStops) {
   EXPECT_EQ(fake.dialogs.fileRequests.size(), 1u);
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"Device not ready: /media/cd/fw.bin"});
   EXPECT_EQ(state.OperationState, operation_state::kIdle);
-  EXPECT_TRUE(broadcasts.empty());
+  EXPECT_TRUE(broadcasts().empty());
 }
 
 TEST_F(FirmwareUploadTest, FailedAnnouncementDoesNotStopTheUpload) {
   addFile("/fw/a.bin", 100);
   fake.dialogs.chosenFile = "/fw/a.bin";
-  broadcastFails = true;
+  fake.sockets.socket("WinsockUDP").failNext("sendData", socket_error::kNetworkUnreachable);
   upload();
   EXPECT_EQ(result().resultText, "Complete uploading");
   EXPECT_EQ(sends().size(), 2u);
@@ -358,7 +366,7 @@ TEST_F(FirmwareUploadTest, DirectModeWaitsBoundedForTheGoAhead) {
   const std::int64_t start = fake.loop.now();
   fake.loop.scheduleAfter(2000, [this] { unit.DirectUploadReady(); });
   upload();
-  EXPECT_TRUE(broadcasts.empty());
+  EXPECT_TRUE(broadcasts().empty());
   EXPECT_EQ(state.UploadHost, "10.77.0.30");
   ASSERT_EQ(statusWindows.shown.size(), 1u);
   EXPECT_EQ(statusWindows.shown[0].openedAt, start + 2000 + 3000);

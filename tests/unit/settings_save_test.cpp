@@ -92,16 +92,22 @@ struct Saver {
   BoardState state;
   FakeDialogs dialogs;
   SettingsEditor editor{fields, state, dialogs};
-  std::vector<Bytes> sent;
-  std::function<void()> failSend;
+  FakeEventLoop loop;
+  FakeSocketFactory sockets;
+  FakeNetworkInterfaces interfaces{{Lan("lan0", 2, "10.77.0.1/24")}};
+  ConfigChannel channel{sockets, interfaces};
   std::vector<std::int32_t> windowsOpened;  // OperationState as each status window opened
   std::vector<std::string> focused;
-  FunctionSender sender{[this](const Bytes& message) {
-    if (failSend) failSend();
-    sent.push_back(message);
-  }};
   FunctionStatusHost host{[this] { windowsOpened.push_back(state.OperationState); }};
-  SettingsSave save{fields, state, dialogs, sender, host};
+  SettingsSave save{fields, state, dialogs, channel, loop, host};
+
+  // The datagrams that went out on the configuration socket.
+  std::vector<Bytes> sent() const {
+    std::vector<Bytes> out;
+    for (const SentData& d : sockets.socket("WinsockUDP").sent()) out.push_back(d.data);
+    return out;
+  }
+  void failSend() { sockets.socket("WinsockUDP").failNext("sendData"); }
 
   explicit Saver(const Bytes& record) {
     editor.FillSelectionLists();
@@ -121,10 +127,11 @@ struct Saver {
   }
   // The sent record bytes at [offset, offset + size).
   Bytes SentField(std::size_t offset, std::size_t size) const {
-    return Bytes(sent.at(0).begin() + 4 + offset, sent.at(0).begin() + 4 + offset + size);
+    const Bytes first = sent().at(0);
+    return Bytes(first.begin() + 4 + offset, first.begin() + 4 + offset + size);
   }
   void ExpectNothingSent() const {
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(windowsOpened.empty());
     EXPECT_EQ(state.OperationState, operation_state::kIdle);
   }
@@ -136,8 +143,8 @@ TEST(SettingsSaveTest, SendsTheShownRecordBackWithTheSaveMarker) {
   for (const Bytes& record : records) {
     Saver s(record);
     s.fields.Command2.click();
-    ASSERT_EQ(s.sent.size(), 1u);
-    EXPECT_EQ(s.sent[0], ExpectedSett(record));
+    ASSERT_EQ(s.sent().size(), 1u);
+    EXPECT_EQ(s.sent()[0], ExpectedSett(record));
     EXPECT_EQ(s.windowsOpened, std::vector<std::int32_t>{operation_state::kSaving});
     EXPECT_TRUE(s.dialogs.messages.empty());
   }
@@ -153,7 +160,7 @@ TEST(SettingsSaveTest, WritesFlagsAndCodesInTheToolsOwnValues) {
   Saver s(record);
   EXPECT_EQ(s.fields.cboSpeed2.selectedText(), "1200");
   s.save.SaveBoardSettings();
-  ASSERT_EQ(s.sent.size(), 1u);
+  ASSERT_EQ(s.sent().size(), 1u);
   EXPECT_EQ(s.SentField(kDebugOff, 1), Bytes{1});
   EXPECT_EQ(s.SentField(kDhcpEnabled, 4), (Bytes{0, 0, 0, 0}));  // DHCP, UDP, connected, DNS
   EXPECT_EQ(s.SentField(kDnsServerIp, 36), Bytes(36, 0));
@@ -165,7 +172,7 @@ TEST(SettingsSaveTest, WritesFlagsAndCodesInTheToolsOwnValues) {
   debug_on.fields.chkUDPMode.setValue(0);
   debug_on.fields.optClientMode.select(2);
   debug_on.save.SaveBoardSettings();
-  ASSERT_EQ(debug_on.sent.size(), 1u);
+  ASSERT_EQ(debug_on.sent().size(), 1u);
   EXPECT_EQ(debug_on.SentField(kDebugOff, 1), Bytes{0});
   EXPECT_EQ(debug_on.SentField(kDhcpEnabled, 2), (Bytes{1, 0}));
   EXPECT_EQ(debug_on.SentField(6, 1), Bytes{2});
@@ -246,7 +253,7 @@ TEST(SettingsSaveTest, ChecksEachFieldWithItsMessageAndFocus) {
                 c.focus ? std::vector<std::string>{box.name()} : std::vector<std::string>{});
       s.ExpectNothingSent();
     } else {
-      ASSERT_EQ(s.sent.size(), 1u);
+      ASSERT_EQ(s.sent().size(), 1u);
       EXPECT_EQ(s.SentField(c.offset, c.bytes.size()), c.bytes);
       EXPECT_TRUE(s.dialogs.messages.empty());
       EXPECT_TRUE(s.focused.empty());
@@ -286,7 +293,7 @@ TEST(SettingsSaveTest, DisabledBoxesAreCheckedButNeverFocused) {
   accepted.fields.OptionDHCP.select(1);
   accepted.fields.txtGW.setText("10.0.0.254");
   accepted.fields.Command2.click();
-  ASSERT_EQ(accepted.sent.size(), 1u);
+  ASSERT_EQ(accepted.sent().size(), 1u);
   EXPECT_EQ(accepted.SentField(kGateway, 4), (Bytes{10, 0, 0, 254}));
   EXPECT_EQ(accepted.SentField(kDhcpEnabled, 1), Bytes{1});
 }
@@ -354,7 +361,7 @@ TEST(SettingsSaveTest, DnsDecidesWhatTheDnsFieldsCarry) {
       EXPECT_EQ(s.focused, c.focused);
       s.ExpectNothingSent();
     } else {
-      ASSERT_EQ(s.sent.size(), 1u);
+      ASSERT_EQ(s.sent().size(), 1u);
       EXPECT_EQ(s.SentField(kDnsEnabled, 1), Bytes{static_cast<std::uint8_t>(c.dns)});
       EXPECT_EQ(s.SentField(kDnsServerIp, 36), c.dnsBytes);
       EXPECT_TRUE(s.dialogs.messages.empty());
@@ -378,7 +385,7 @@ TEST(SettingsSaveTest, ListsGiveTheirSelectedData) {
   Saver s(seven_bits);
   ASSERT_EQ(s.dialogs.texts(), std::vector<std::string>{"Invalid parameter's value."});
   s.fields.Command2.click();
-  ASSERT_EQ(s.sent.size(), 1u);
+  ASSERT_EQ(s.sent().size(), 1u);
   EXPECT_EQ(s.SentField(kDataBits, 4), (Bytes{7, 1, 1, 0}));  // the failed fill left flow "None"
   EXPECT_EQ(s.dialogs.messages.size(), 1u);
 
@@ -396,14 +403,16 @@ TEST(SettingsSaveTest, NothingHappensBeforeABoardIsShown) {
   FakeDialogs dialogs;
   SettingsEditor editor(fields, state, dialogs);
   editor.FillSelectionLists();
-  int sends = 0;
   int windows = 0;
-  FunctionSender sender{[&](const Bytes&) { ++sends; }};
+  FakeEventLoop loop;
+  FakeSocketFactory sockets;
+  FakeNetworkInterfaces interfaces{{Lan("lan0", 2, "10.77.0.1/24")}};
+  ConfigChannel channel{sockets, interfaces};
   FunctionStatusHost host{[&] { ++windows; }};
-  SettingsSave save(fields, state, dialogs, sender, host);
+  SettingsSave save(fields, state, dialogs, channel, loop, host);
   fields.Command4.click();
   fields.Command2.click();
-  EXPECT_EQ(sends, 0);
+  EXPECT_TRUE(sockets.socket("WinsockUDP").sent().empty());
   EXPECT_EQ(windows, 0);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(state.SelectedBoard, BoardConfig{});
@@ -414,14 +423,14 @@ TEST(SettingsSaveTest, DirectSearchSendsNothingButOpensTheStatusWindow) {
   Saver s(Discovered());
   s.fields.chkDirect.setValue(1);
   s.fields.Command2.click();
-  EXPECT_TRUE(s.sent.empty());
+  EXPECT_TRUE(s.sent().empty());
   EXPECT_EQ(s.windowsOpened, std::vector<std::int32_t>{operation_state::kSaving});
   EXPECT_TRUE(s.dialogs.messages.empty());
 }
 
 TEST(SettingsSaveTest, AFailedSendStaysSavingWithoutAStatusWindow) {
   Saver s(Discovered());
-  s.failSend = [] { throw SocketError(socket_error::kOther, "send failed"); };
+  s.failSend();
   s.fields.Command2.click();
   EXPECT_EQ(s.dialogs.texts(), std::vector<std::string>{kSaveFailed});
   EXPECT_TRUE(s.windowsOpened.empty());
@@ -455,10 +464,11 @@ TEST(SettingsSaveTest, BoardUpdateKeepsTheSentRecordForTheMatchingBoard) {
   Saver s(Discovered());
   s.fields.txtPort.setText("8000");
   s.save.SaveBoardSettings();
-  ASSERT_EQ(s.sent.size(), 1u);
+  ASSERT_EQ(s.sent().size(), 1u);
   s.save.BoardUpdate(answer);
   EXPECT_EQ(s.state.OperationState, operation_state::kSaved);
-  EXPECT_EQ(s.state.BoardTable.at(kKey), Bytes(s.sent[0].begin() + 4, s.sent[0].end()));
+  const Bytes sett = s.sent()[0];
+  EXPECT_EQ(s.state.BoardTable.at(kKey), Bytes(sett.begin() + 4, sett.end()));
 
   // The next fill shows the saved record, which was sent as not connected.
   s.fields.txtPort.setText("1");

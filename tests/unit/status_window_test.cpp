@@ -4,6 +4,7 @@
 
 #include "app_fixture.h"
 #include "fake_window_services.h"
+#include "test_records.h"
 
 namespace lanthorn::testing {
 namespace {
@@ -14,9 +15,14 @@ class StatusWindowTest : public ::testing::Test {
   // The upload names its module before it opens the window; a real connect needs a host.
   StatusWindowTest() { state.UploadHost = "10.77.0.20"; }
 
+  // A fresh window, with a fresh 100-byte upload prepared for it.
   frmState& open(std::int32_t operation_state) {
     state.OperationState = operation_state;
-    window = std::make_unique<frmState>(fake.platform, state, transfer);
+    window.reset();
+    transfer.reset();  // its module is free again
+    transfer = std::make_unique<MemoryFirmware>(channel, BoardConfig::Decode(TestRecord().bytes()),
+                                                Bytes(kImageSize, 0x5A));
+    window = std::make_unique<frmState>(fake.platform, state, *transfer);
     window->ShowMsg();
     return *window;
   }
@@ -24,11 +30,13 @@ class StatusWindowTest : public ::testing::Test {
   // The window's timers, in the order it makes them.
   Timer& resultTimer() { return fake.loop.timer(0); }
   Timer& progressTimer() { return fake.loop.timer(1); }
+  Timer& endTimer() { return fake.loop.timer(2); }
 
+  static constexpr std::size_t kImageSize = 100;
   FakePlatform fake;
   BoardState state;
-  int transfers = 0;
-  FunctionTransfer transfer{[this](frmState&) { ++transfers; }};
+  ConfigChannel channel{fake.sockets, fake.interfaces};
+  std::unique_ptr<MemoryFirmware> transfer;
   std::unique_ptr<frmState> window;
 };
 
@@ -73,12 +81,12 @@ TEST_F(StatusWindowTest, ProgressFillsInTenStepsAndHolds) {
   w.ProgressFile.changed.connect([&] { values.push_back(w.ProgressFile.value()); });
   fake.loop.runUntil(999);
   EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(w.ten, 9);
+  EXPECT_EQ(w.ProgressFile.value(), 9);
   // Hold the result back to see the bar stay full.
   resultTimer().setEnabled(false);
   fake.loop.runUntil(1500);
   EXPECT_EQ(w.ProgressFile.value(), 10);
-  EXPECT_EQ(w.ten, 10);
+  EXPECT_EQ(values.back(), 10);
 }
 
 TEST_F(StatusWindowTest, CloseSetsIdleAndUnloads) {
@@ -95,13 +103,14 @@ TEST_F(StatusWindowTest, UploadWaitsForTheConnectionWithoutATimeLimit) {
   EXPECT_EQ(upload().remoteHost(), "10.77.0.20");
   EXPECT_EQ(upload().remotePort(), 1470);
   EXPECT_EQ(upload().connectCalls(), 1);
-  EXPECT_TRUE(w.sockerr_en);
   EXPECT_FALSE(resultTimer().enabled() && resultTimer().interval() > 0);
   fake.loop.runFor(60000);
   EXPECT_EQ(w.lblTxt.caption(), "Processing ...");
   EXPECT_FALSE(w.cmdOK.visible());
   upload().completeConnect();
-  EXPECT_EQ(transfers, 1);
+  // The transfer ran: the length first.
+  ASSERT_FALSE(upload().sent().empty());
+  EXPECT_EQ(upload().sent()[0].data, (Bytes{0, 0, 0, kImageSize}));
 }
 
 TEST_F(StatusWindowTest, RefusedUploadFailsAndCloseMakesIdle) {
@@ -117,17 +126,14 @@ TEST_F(StatusWindowTest, RefusedUploadFailsAndCloseMakesIdle) {
 
 TEST_F(StatusWindowTest, UploadEndsAtTheFirstOfModuleCloseAndTimer3) {
   frmState& w = open(operation_state::kUploading);
-  upload().completeConnect();
-  // What the transfer does after its last chunk.
-  w.firmwareHandedOver = true;
-  w.sockerr_en = false;
-  w.Timer3().setEnabled(true);
-  fake.loop.runUntil(1000);
+  upload().completeConnect();  // the whole file goes; Timer3 runs from the last chunk
+  ASSERT_TRUE(endTimer().enabled());
+  fake.loop.runFor(200);
   upload().peerClose();
   EXPECT_EQ(state.OperationState, operation_state::kUploadDone);
   EXPECT_EQ(w.lblTxt.caption(), "Waiting ...");
-  EXPECT_FALSE(w.Timer3().enabled());
-  fake.loop.runUntil(1100);
+  EXPECT_FALSE(endTimer().enabled());
+  fake.loop.runFor(100);
   EXPECT_EQ(w.lblTxt.caption(), "Complete uploading");
   EXPECT_TRUE(w.cmdOK.visible());
 
@@ -140,15 +146,15 @@ TEST_F(StatusWindowTest, UploadEndsAtTheFirstOfModuleCloseAndTimer3) {
 TEST_F(StatusWindowTest, Timer3EndsTheUploadAndLateErrorsAreIgnored) {
   frmState& w = open(operation_state::kUploading);
   upload().completeConnect();
-  w.firmwareHandedOver = true;
-  w.sockerr_en = false;
-  w.Timer3().setEnabled(true);
+  const std::int64_t last_chunk = fake.loop.now();
   upload().raiseError();  // after the last chunk: ignored
   EXPECT_EQ(w.lblTxt.caption(), "Processing ...");
-  fake.loop.runUntil(3000);
+  fake.loop.runUntil(last_chunk + 2999);
+  EXPECT_EQ(state.OperationState, operation_state::kUploading);
+  fake.loop.runUntil(last_chunk + 3000);
   EXPECT_EQ(state.OperationState, operation_state::kUploadDone);
   EXPECT_EQ(upload().state(), socket_state::kClosed);
-  fake.loop.runUntil(3100);
+  fake.loop.runUntil(last_chunk + 3100);
   EXPECT_EQ(w.lblTxt.caption(), "Complete uploading");
 }
 
@@ -174,12 +180,9 @@ TEST_F(StatusWindowTest, UploadSucceedsOnlyWhenEveryByteWentOut) {
     SCOPED_TRACE(c.name);
     const std::int64_t start = fake.loop.now();
     frmState& w = open(operation_state::kUploading);
+    // Not handed over: the module hangs up during the pause before the only chunk.
+    if (!c.handedOver) fake.loop.scheduleAfter(400, [this] { upload().peerClose(); });
     upload().completeConnect();
-    w.firmwareHandedOver = c.handedOver;
-    if (c.handedOver) {
-      w.sockerr_en = false;
-      w.Timer3().setEnabled(true);
-    }
     upload().setUnwritten(c.unwritten);
     if (c.end) c.end(upload());
     fake.loop.runUntil(start + 10000);
@@ -191,12 +194,11 @@ TEST_F(StatusWindowTest, UploadSucceedsOnlyWhenEveryByteWentOut) {
 
 TEST_F(StatusWindowTest, FailedTransferIsNotTurnedIntoSuccessByALaterClose) {
   frmState& w = open(operation_state::kUploading);
-  upload().completeConnect();
+  upload().completeConnect();  // every byte handed over
   w.UploadFailed();
   EXPECT_EQ(w.lblTxt.caption(), "Fail to upload");
   EXPECT_EQ(upload().state(), socket_state::kClosed);
-  w.firmwareHandedOver = true;
-  w.Timer3().setEnabled(true);
+  endTimer().setEnabled(true);
   fake.loop.runFor(5000);
   EXPECT_EQ(w.lblTxt.caption(), "Fail to upload");
   EXPECT_EQ(state.OperationState, operation_state::kUploading);

@@ -88,7 +88,7 @@ void frmNMCConf::Load() {
     window.setCaption(kCaptionPrefix + ProgramVersionText());
     configuration.Load();
     boards.BoardSelected = kFalse;
-    boards.OperationState = operation_state::kIdle;
+    boards.ReturnToIdle();
     const Geometry& strip = TabStrip1.geometry();
     for (int n = 1; n <= kPanelCount; ++n) {
       Geometry placed = Panel(n).geometry();

@@ -9,7 +9,7 @@
 
 namespace lanthorn {
 
-BoardDiscovery::BoardDiscovery(SettingsFields& fields, BoardState& state,
+BoardDiscovery::BoardDiscovery(SettingsFields& fields, BoardState& state, ConfigChannel& channel,
                                ConfigTransport& transport, EventLoop& loop, Dialogs& dialogs,
                                Delay& delay, SettingsEditor& editor, NetworkInterfaces& interfaces)
     : fields_(fields),
@@ -19,7 +19,8 @@ BoardDiscovery::BoardDiscovery(SettingsFields& fields, BoardState& state,
       dialogs_(dialogs),
       delay_(delay),
       editor_(editor),
-      interfaces_(interfaces) {
+      interfaces_(interfaces),
+      discovery_(channel, loop, *this) {
   fields_.Command1.clicked.connect([this] {
     fields_.Label25.setVisible(false);
     SearchBoards();
@@ -29,16 +30,18 @@ BoardDiscovery::BoardDiscovery(SettingsFields& fields, BoardState& state,
 void BoardDiscovery::SearchBoards() {
   BoardRemove();
   loop_.processEvents();
-  state_.OperationState = operation_state::kSearching;
+  state_.BeginSearch();
   // Read at every search: a cable, a dock or a VPN may have come or gone since the last.
   networks_ = interfaces_.list();
-  Bytes find = BuildFindMessage();
+  DiscoveryOptions options;
+  options.wait_ms = 0;  // the answers count until the next search, by the state
   try {
     if (fields_.chkDirect.value() == 1) {
       transport_.OpenDirect();
+      options.send_find = false;
+      discovery_.Start(options);
     } else {
-      transport_.Broadcast(find);
-      find.clear();
+      discovery_.Start(options);
       loop_.processEvents();
     }
   } catch (const SocketError&) {
@@ -60,6 +63,11 @@ void BoardDiscovery::BoardRemove() {
   }
   fields_.ListBoards.clear();
   state_.NextBoardIndex = 1;
+}
+
+// The window takes an IMIN only while it is searching.
+void BoardDiscovery::OnBoardFound(const ConfigArrival& answer) {
+  if (state_.OperationState == operation_state::kSearching) BoardAdd(answer.record);
 }
 
 void BoardDiscovery::BoardAdd(const RecordBuffer& record) {

@@ -7,6 +7,7 @@
 #include "config/board_state.h"
 #include "config/config_messages.h"
 #include "config/settings_fields.h"
+#include "engine/discovery.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/network_interfaces.h"
@@ -22,12 +23,13 @@ inline constexpr char kSearchNotSent[] = "The search request could not be sent."
 // "Search": broadcasts FIND and turns every IMIN answer into a row of the board list and an
 // entry of the board table, showing the first board in the editor. A row whose module has
 // an address outside every network of the PC (as the search found them) carries a warning.
-class BoardDiscovery {
+class BoardDiscovery : private DiscoveryListener {
  public:
-  // `delay` is the main window's Dly; `editor` shows the first board found.
-  BoardDiscovery(SettingsFields& fields, BoardState& state, ConfigTransport& transport,
-                 EventLoop& loop, Dialogs& dialogs, Delay& delay, SettingsEditor& editor,
-                 NetworkInterfaces& interfaces);
+  // `delay` is the main window's Dly; `editor` shows the first board found; `transport`
+  // is the direct search.
+  BoardDiscovery(SettingsFields& fields, BoardState& state, ConfigChannel& channel,
+                 ConfigTransport& transport, EventLoop& loop, Dialogs& dialogs, Delay& delay,
+                 SettingsEditor& editor, NetworkInterfaces& interfaces);
   BoardDiscovery(const BoardDiscovery&) = delete;
   BoardDiscovery& operator=(const BoardDiscovery&) = delete;
 
@@ -37,6 +39,9 @@ class BoardDiscovery {
   void ListBoards_FirstRowSelect();
 
  private:
+  void OnBoardFound(const ConfigArrival& answer) override;
+  void OnDiscoveryEnded(bool) override {}
+
   SettingsFields& fields_;
   BoardState& state_;
   ConfigTransport& transport_;
@@ -46,6 +51,8 @@ class BoardDiscovery {
   SettingsEditor& editor_;
   NetworkInterfaces& interfaces_;
   std::vector<InterfaceAddress> networks_;  // the PC's, as the last search found them
+  // Runs from one search to the next: late answers count while the state allows them.
+  Discovery discovery_;
 };
 
 }  // namespace lanthorn

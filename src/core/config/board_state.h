@@ -25,7 +25,19 @@ inline constexpr std::int16_t kTrue = -1;
 // The main window's globals of module configuration: what the search, the editor, the save
 // and the status window share.
 struct BoardState {
+  // What the window is doing; the receivers and the status window read it. The program
+  // changes it only through the transitions below; several come from any state.
   std::int32_t OperationState = operation_state::kIdle;
+
+  void ReturnToIdle() { OperationState = operation_state::kIdle; }
+  void BeginSearch() { OperationState = operation_state::kSearching; }
+  void BeginSave() { OperationState = operation_state::kSaving; }
+  void SaveConfirmed() { OperationState = operation_state::kSaved; }
+  void BeginUpload() { OperationState = operation_state::kUploading; }
+  void UploadEnded() { OperationState = operation_state::kUploadDone; }
+  // An upload abandoned before it began leaves the state it found.
+  void AbandonUpload(std::int32_t previous) { OperationState = previous; }
+
   // MAC key text -> stored record; keys are unique.
   std::map<std::string, StoredRecord> BoardTable;
   BoardConfig SelectedBoard;

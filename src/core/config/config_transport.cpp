@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/show_info.h"
-#include "config/module_reachability.h"
 
 namespace lanthorn {
 
@@ -23,26 +22,15 @@ constexpr char kRetryMessage[] = "Retry, please";
 
 }  // namespace
 
-ConfigTransport::ConfigTransport(Platform& platform, BoardState& state, ConfigChannel& channel,
-                                 ConfigAnswers& answers)
+ConfigTransport::ConfigTransport(Platform& platform, ConfigChannel& channel)
     : platform_(platform),
-      state_(state),
       channel_(channel),
-      answers_(answers),
-      imin_waiter_(channel.Wait(AnswerKind::kImin, std::nullopt,
-                                [this](const ConfigArrival& a) { Accept(a); })),
-      setc_waiter_(channel.Wait(AnswerKind::kSetc, std::nullopt,
-                                [this](const ConfigArrival& a) { Accept(a); })),
       WinsockDirect(platform.sockets.createSocket(SocketProtocol::Tcp, "WinsockDirect(0)")) {
   SocketHandlers direct_handlers;
   direct_handlers.dataArrival = [this](long n) { WinsockDirect_DataArrival(n); };
   direct_handlers.error = [this](int, const std::string&) { WinsockDirect_Error(); };
   WinsockDirect->setHandlers(std::move(direct_handlers));
 }
-
-void ConfigTransport::Bind() { channel_.Bind(); }
-
-void ConfigTransport::Broadcast(const Bytes& message) { channel_.Send(message); }
 
 void ConfigTransport::OpenDirect() {
   WinsockDirect->setRemoteHost(DirectRelayHost());
@@ -79,19 +67,5 @@ void ConfigTransport::WinsockDirect_DataArrival(long bytes_total) {
 }
 
 void ConfigTransport::WinsockDirect_Error() { WinsockDirect->close(); }
-
-// The operation state decides which answers the window takes.
-void ConfigTransport::Accept(const ConfigArrival& arrival) {
-  switch (arrival.kind) {
-    case AnswerKind::kImin:
-      if (state_.OperationState == operation_state::kSearching) answers_.BoardAdd(arrival.record);
-      break;
-    case AnswerKind::kSetc:
-      if (state_.OperationState == operation_state::kSaving) answers_.BoardUpdate(arrival.record);
-      break;
-    case AnswerKind::kOther:
-      break;
-  }
-}
 
 }  // namespace lanthorn

@@ -12,9 +12,13 @@ namespace fs = std::filesystem;
 
 class DiskReader : public FirmwareReader {
  public:
-  DiskReader(const std::string& path, std::uint64_t size)
-      : path_(path), size_(size), stream_(fs::path(path), std::ios::binary) {
+  explicit DiskReader(const std::string& path)
+      : path_(path), stream_(fs::path(path), std::ios::binary | std::ios::ate) {
     if (!stream_) throw FileError("Cannot open " + path);
+    const std::streamoff end = stream_.tellg();
+    if (end < 0) throw FileError("Cannot read " + path);
+    size_ = static_cast<std::uint64_t>(end);
+    stream_.seekg(0);
   }
   std::uint64_t size() const override { return size_; }
   Bytes Read(std::size_t count) override {
@@ -28,8 +32,8 @@ class DiskReader : public FirmwareReader {
 
  private:
   std::string path_;
-  std::uint64_t size_;
   std::ifstream stream_;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace
@@ -46,10 +50,9 @@ std::optional<std::uint64_t> DiskFirmwareFiles::Probe(const std::string& path) {
   return static_cast<std::uint64_t>(size);
 }
 
+// The file was looked at when it was chosen; its size now is what the open stream says.
 std::unique_ptr<FirmwareReader> DiskFirmwareFiles::Open(const std::string& path) {
-  const std::optional<std::uint64_t> size = Probe(path);
-  if (!size) throw FileError("No such file: " + path);
-  return std::make_unique<DiskReader>(path, *size);
+  return std::make_unique<DiskReader>(path);
 }
 
 }  // namespace lanthorn

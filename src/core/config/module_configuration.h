@@ -9,13 +9,14 @@
 #include "config/settings_editor.h"
 #include "config/settings_fields.h"
 #include "config/settings_save.h"
+#include "engine/config_channel.h"
 #include "platform/platform.h"
 
 namespace lanthorn {
 
 // Panel 1 and everything that talks to the modules: the board list and search, the settings
-// editor and save, and the firmware upload, over the configuration sockets.
-class ModuleConfiguration : public ConfigAnswers {
+// editor and save, and the firmware upload, each driving its operation on the channel.
+class ModuleConfiguration {
  public:
   // `channel` is the process's configuration channel; it outlives this unit.
   ModuleConfiguration(Platform& platform, BoardState& state, ConfigChannel& channel, Delay& delay,
@@ -23,7 +24,7 @@ class ModuleConfiguration : public ConfigAnswers {
   ModuleConfiguration(const ModuleConfiguration&) = delete;
   ModuleConfiguration& operator=(const ModuleConfiguration&) = delete;
 
-  // Start-up: the board list's column, the configuration socket bound (throws SocketError
+  // Start-up: the board list's column, the configuration channel bound (throws SocketError
   // when port 5001 is held) and the serial selection lists.
   void Load();
   // Start-up: the direct-search address box is shown (it lies beyond the window's edge).
@@ -32,15 +33,13 @@ class ModuleConfiguration : public ConfigAnswers {
   void SearchBoards() { discovery_.SearchBoards(); }
   void SaveBoardSettings() { save_.SaveBoardSettings(); }
   void UploadFirmware() { upload_.UploadFirmware(); }
-  // What the status window runs once its firmware connection stands.
+  // What the status window sends once its firmware connection stands.
   FirmwareTransfer& firmwareTransfer() { return upload_; }
-
-  void BoardAdd(const RecordBuffer& record) override;
-  void BoardUpdate(const RecordBuffer& record) override;
 
   SettingsFields fields;
 
  private:
+  ConfigChannel& channel_;
   ConfigTransport transport_;
   SettingsEditor editor_;
   SettingsSave save_;

@@ -6,20 +6,19 @@
 #include "common/window_services.h"
 #include "config/board_state.h"
 #include "config/settings_fields.h"
-#include "platform/bytes.h"
+#include "engine/settings_write.h"
 #include "platform/dialogs.h"
+#include "platform/event_loop.h"
 
 namespace lanthorn {
 
-class ConfigSender;
-
-// Checks and encodes the editor's controls into SelectedBoard, sends it to the board and
+// Checks and encodes the editor's controls into SelectedBoard, writes it to the board and
 // takes the board's confirmation into the board table.
-class SettingsSave {
+class SettingsSave : private SettingsWriteListener {
  public:
-  // The SETT goes out through `sender`; `host` shows the result.
-  SettingsSave(SettingsFields& fields, BoardState& state, Dialogs& dialogs, ConfigSender& sender,
-               StatusWindowHost& host);
+  // The SETT goes out on `channel`; `host` shows the result.
+  SettingsSave(SettingsFields& fields, BoardState& state, Dialogs& dialogs, ConfigChannel& channel,
+               EventLoop& loop, StatusWindowHost& host);
   SettingsSave(const SettingsSave&) = delete;
   SettingsSave& operator=(const SettingsSave&) = delete;
 
@@ -29,13 +28,15 @@ class SettingsSave {
   void BoardUpdate(const std::array<std::uint8_t, kStoredRecordSize>& record);
 
  private:
-  void EncodeFields();
+  SettingsValues ReadFields() const;
+  TextBox& BoxOf(AddressField field);
+  void OnSettingsWriteResult(const SettingsWriteResult& result) override;
 
   SettingsFields& fields_;
   BoardState& state_;
   Dialogs& dialogs_;
-  ConfigSender& sender_;
   StatusWindowHost& host_;
+  SettingsWrite write_;
 };
 
 }  // namespace lanthorn

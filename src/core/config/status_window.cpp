@@ -11,7 +11,8 @@ constexpr double kProgressSteps = 10;
 }  // namespace
 
 frmState::frmState(Platform& platform, BoardState& state, FirmwareTransfer& transfer)
-    : state_(state),
+    : loop_(platform.eventLoop),
+      state_(state),
       transfer_(transfer),
       timer1_(platform.eventLoop.createTimer()),
       timer2_(platform.eventLoop.createTimer()),
@@ -27,7 +28,7 @@ frmState::frmState(Platform& platform, BoardState& state, FirmwareTransfer& tran
   timer3_->setTickHandler([this] { UploadOver(); });
   timer3_->setInterval(kUploadEndInterval);
   SocketHandlers handlers;
-  handlers.connect = [this] { transfer_.Transfer(*this); };
+  handlers.connect = [this] { Transfer(); };
   handlers.close = [this] { UploadOver(); };
   handlers.error = [this](int, const std::string&) { OnUploadError(); };
   winsock_up_->setHandlers(std::move(handlers));
@@ -42,8 +43,6 @@ frmState::frmState(Platform& platform, BoardState& state, FirmwareTransfer& tran
   timer1_->setEnabled(false);
   timer2_->setEnabled(false);
   timer3_->setEnabled(false);
-  sockerr_en = false;
-  firmwareHandedOver = false;
 }
 
 frmState::~frmState() {
@@ -73,7 +72,6 @@ void frmState::ShowMsg() {
     case operation_state::kUploading:
       lblTxt.setCaption(kProcessing);
       result_interval = 0;
-      sockerr_en = true;
       winsock_up_->setRemoteHost(state_.UploadHost);
       winsock_up_->setRemotePort(kFirmwarePort);
       try {
@@ -145,42 +143,98 @@ void frmState::Timer2Tick() {
   ProgressFile.setValue(ten);
 }
 
-bool frmState::FirmwareDelivered() const {
-  return firmwareHandedOver && winsock_up_->bytesToWrite() == 0;
+void frmState::PauseUntil(double due) {
+  const double left = due - loop_.nowMs();
+  // Rounded up: a chunk may come a little late, never early.
+  if (left > 0) loop_.pause(static_cast<int>(std::ceil(left)));
+}
+
+void frmState::Transfer() {
+  FirmwareSend* send = transfer_.PreparedSend();
+  try {
+    if (send == nullptr) throw FileError("No firmware was prepared");
+    const Bytes prefix = send->Begin(transfer_.OpenFirmware(), loop_.nowMs());
+    const std::uint64_t length = send->length();
+    ProgressFile.setMaximum(static_cast<double>(length));
+    ProgressFile.setMinimum(0);
+    ProgressFile.setValue(0);
+    ProgressFile.setText(UploadProgressText(0, length));
+
+    winsock_up_->sendData(prefix);
+    PauseUntil(send->lengthCheckDue());
+    if (winsock_up_->state() != socket_state::kConnected) {
+      throw SocketError(socket_error::kInvalidOperation, "Connection lost before the file");
+    }
+    while (send->moreChunks()) {
+      const Bytes bytes = send->NextChunk();
+      PauseUntil(send->nextChunkDue());
+      // A module that hung up during the pause is heard of only through its Close event;
+      // without looking first, the next chunk would go out as if it had been taken.
+      loop_.processEvents();
+      if (winsock_up_->state() != socket_state::kConnected) {
+        throw SocketError(socket_error::kInvalidOperation, "Connection lost during the file");
+      }
+      winsock_up_->sendData(bytes);
+      send->ChunkHandedOver(loop_.nowMs());
+      loop_.processEvents();
+      ProgressFile.setValue(static_cast<double>(send->sent()));
+      ProgressFile.setText(UploadProgressText(send->sent(), length));
+    }
+    send->Finish();
+    timer3_->setEnabled(true);
+  } catch (const std::exception&) {
+    ProgressFile.setValue(0);
+    UploadFailed();
+  }
+}
+
+void frmState::Judge(FirmwareVerdict verdict) {
+  switch (verdict) {
+    case FirmwareVerdict::kPending:
+      return;
+    case FirmwareVerdict::kFailed:
+      UploadFailed();
+      return;
+    case FirmwareVerdict::kDelivered:
+      upload_ended_ = true;
+      timer3_->setEnabled(false);
+      winsock_up_->close();
+      state_.UploadEnded();
+      ShowMsg();
+      return;
+  }
 }
 
 // Timer3, or the module closing the connection. A close before the whole file went out is
 // a failed upload, not a module restarting with its new firmware.
 void frmState::UploadOver() {
-  if (upload_ended_) return;
   timer3_->setEnabled(false);
-  if (!FirmwareDelivered()) {
-    UploadFailed();
-    return;
-  }
-  upload_ended_ = true;
-  winsock_up_->close();
-  state_.OperationState = operation_state::kUploadDone;
-  ShowMsg();
+  if (upload_ended_) return;
+  FirmwareSend* send = transfer_.PreparedSend();
+  Judge(send != nullptr ? send->ConnectionEnded(winsock_up_->bytesToWrite())
+                        : FirmwareVerdict::kFailed);
 }
 
 void frmState::UploadFailed() {
   if (upload_ended_) return;
   upload_ended_ = true;
+  if (FirmwareSend* send = transfer_.PreparedSend()) send->Fail();
   timer3_->setEnabled(false);
   winsock_up_->close();
   CloseWindow();
 }
 
 void frmState::OnUploadError() {
+  if (upload_ended_) return;
+  FirmwareSend* send = transfer_.PreparedSend();
   // After the last chunk an error is the module restarting, unless bytes were still
   // waiting to go out.
-  if (!sockerr_en && (!firmwareHandedOver || FirmwareDelivered())) return;
-  UploadFailed();
+  Judge(send != nullptr ? send->ConnectionError(winsock_up_->bytesToWrite())
+                        : FirmwareVerdict::kFailed);
 }
 
 void frmState::OnCloseClicked() {
-  state_.OperationState = operation_state::kIdle;
+  state_.ReturnToIdle();
   window.setVisible(false);
 }
 

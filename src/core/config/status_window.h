@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "config/board_state.h"
+#include "config/firmware_file.h"
 #include "controls/controls.h"
+#include "engine/firmware_send.h"
 #include "platform/platform.h"
 
 namespace lanthorn {
@@ -23,21 +25,21 @@ inline constexpr char kSavedSuccessfully[] = "Saved Successfuly";
 inline constexpr char kFailToUpload[] = "Fail to upload";
 inline constexpr char kCompleteUploading[] = "Complete uploading";
 
-inline constexpr int kFirmwarePort = 1470;
-inline constexpr int kUploadEndInterval = 3000;
+inline constexpr int kUploadEndInterval = kFirmwareEndWaitMs;
 
-class frmState;
-
-// Sends the firmware file over the status window's connection once it is connected.
+// The firmware an upload has prepared for the status window to send.
 class FirmwareTransfer {
  public:
   virtual ~FirmwareTransfer() = default;
-  // Runs inside the Connect event of `window.winsockUP()`.
-  virtual void Transfer(frmState& window) = 0;
+  // The send of the upload under way, its module taken; nothing when none is.
+  virtual FirmwareSend* PreparedSend() = 0;
+  // The chosen file, opened for reading. Throws FileError.
+  virtual std::unique_ptr<FirmwareReader> OpenFirmware() = 0;
 };
 
 // The small modal window that reports a save or an upload. It decides its text from
-// OperationState at the moment a result is due, and owns the firmware connection.
+// OperationState at the moment a result is due, and owns the firmware connection: once it
+// stands, the window streams the prepared firmware over it, blocking between chunks.
 // Constructing it is its Load event; "Close" hides `window`, which is the view's cue to
 // take it off the screen; destroying it is the unload.
 class frmState {
@@ -59,27 +61,23 @@ class frmState {
   ProgressBar ProgressFile{"ProgressFile"};
   Button cmdOK{"cmdOK"};
 
-  Timer& Timer3() { return *timer3_; }
-  Socket& winsockUP() { return *winsock_up_; }
-
-  std::int16_t ten = 0;
-  bool sockerr_en = false;
-  // Set by the transfer once the last byte of the file has been handed to winsockUP. The
-  // upload succeeded only if this holds and the socket has written everything out when the
-  // module ends the connection (or Timer3 ticks).
-  bool firmwareHandedOver = false;
-
  private:
   void ResetProgress();
   void Timer1Tick();
   void Timer2Tick();
+  // The Connect event of winsockUP: the length, then the file at the pace.
+  void Transfer();
+  // Blocks until `due` on the loop's clock; returns at once when that has passed.
+  void PauseUntil(double due);
   void UploadOver();
   void OnUploadError();
-  bool FirmwareDelivered() const;
+  void Judge(FirmwareVerdict verdict);
   void OnCloseClicked();
 
+  EventLoop& loop_;
   BoardState& state_;
   FirmwareTransfer& transfer_;
+  std::int16_t ten = 0;  // the progress animation's step
   bool upload_ended_ = false;
   std::unique_ptr<Timer> timer1_;
   std::unique_ptr<Timer> timer2_;
