@@ -65,6 +65,21 @@ TEST_F(BoardDiscoveryTest, LateAnswersCountUntilTheStateChanges) {
   EXPECT_EQ(rowKeys(), std::vector<std::string>{a.macText()});
 }
 
+TEST_F(BoardDiscoveryTest, AnIminIsTakenOnlyWhileSearching) {
+  app->configuration.SearchBoards();
+  std::vector<std::string> expected;
+  for (std::int32_t operation_state = 0; operation_state <= 5; ++operation_state) {
+    SCOPED_TRACE(operation_state);
+    const TestRecord module =
+        TestRecord::WithMac(static_cast<std::uint8_t>(0x30 + operation_state));
+    app->boards.OperationState = operation_state;
+    udp().deliverDatagram(module.answer());
+    if (operation_state == operation_state::kSearching) expected.push_back(module.macText());
+    EXPECT_EQ(rowKeys(), expected);
+    EXPECT_EQ(app->boards.BoardTable.size(), expected.size());
+  }
+}
+
 TEST_F(BoardDiscoveryTest, EmptySearchLeavesNothingSelectedAndSaysNothing) {
   answerAt(100, a);
   app->configuration.SearchBoards();

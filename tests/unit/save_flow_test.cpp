@@ -84,6 +84,21 @@ TEST_F(SaveFlowTest, ConfirmationNamingAnotherModuleChangesNothing) {
   EXPECT_EQ(app->boards.BoardTable.at(board.macText()), before);
 }
 
+TEST_F(SaveFlowTest, AConfirmationIsTakenOnlyWhileSaving) {
+  const StoredRecord before = app->boards.BoardTable.at(board.macText());
+  for (const std::int32_t other : {operation_state::kIdle, operation_state::kSearching,
+                                   operation_state::kUploading, operation_state::kUploadDone}) {
+    SCOPED_TRACE(other);
+    statusWindows.shown.clear();
+    // Something else moved the state on while the save waits.
+    fake.loop.scheduleAfter(100, [this, other] { app->boards.OperationState = other; });
+    saveWithAnswerAfter(200, board);
+    ASSERT_EQ(statusWindows.shown.size(), 1u);
+    EXPECT_EQ(statusWindows.shown[0].stateAtResult, other);
+    EXPECT_EQ(app->boards.BoardTable.at(board.macText()), before);
+  }
+}
+
 TEST_F(SaveFlowTest, AfterTheStatusWindowClosesLateAnswersAreIgnored) {
   saveWithAnswerAfter(200, board);
   udp().deliverDatagram(TestRecord::WithMac(0x77).answer("IMIN"));
