@@ -4,11 +4,20 @@
 // against 300 ms + 500 ms per chunk. Runs only inside the private LAN.
 //
 //   scripts/private-lan.sh build/bench/upload_bench
+//
+// With --two-at-once, the engine alone (no window) sends 64 KiB to each of two modules at
+// once, each on its own address behind the far side of the private LAN, and prints each
+// module's gaps:
+//
+//   scripts/private-lan.sh --fleet build/bench/upload_bench --two-at-once
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -17,9 +26,16 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
+#include "engine/discovery.h"
+#include "engine/firmware_send_runner.h"
+#include "qt/qt_platform.h"
 #include "ui/configurator.h"
 
 namespace {
@@ -35,11 +51,190 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+void PrintGaps(const char* who, const std::vector<double>& chunk_at, double length_at) {
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < chunk_at.size(); ++i) gaps.push_back(chunk_at[i] - chunk_at[i - 1]);
+  if (gaps.empty()) return;
+  const double median = Median(gaps);
+  const double max = *std::max_element(gaps.begin(), gaps.end());
+  std::printf(
+      "%s: %zu chunks; gaps min %.3f ms  median %.3f ms (%+.2f%%)  max %.3f ms (%+.2f%%)"
+      "; shorter than %.0f ms: %ld; length to first chunk %.3f ms (nominal %.0f)\n",
+      who, chunk_at.size(), *std::min_element(gaps.begin(), gaps.end()), median,
+      (median / kNominalGapMs - 1) * 100, max, (max / kNominalGapMs - 1) * 100, kNominalGapMs,
+      std::count_if(gaps.begin(), gaps.end(), [](double g) { return g < kNominalGapMs; }),
+      chunk_at.front() - length_at, kPrefixPauseMs + kNominalGapMs);
+}
+
+// The image from memory.
+class BytesReader : public lanthorn::FirmwareReader {
+ public:
+  explicit BytesReader(lanthorn::Bytes bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  lanthorn::Bytes Read(std::size_t count) override {
+    if (offset_ + count > bytes_.size()) throw lanthorn::FileError("short image");
+    lanthorn::Bytes out(bytes_.begin() + static_cast<long>(offset_),
+                        bytes_.begin() + static_cast<long>(offset_ + count));
+    offset_ += count;
+    return out;
+  }
+
+ private:
+  lanthorn::Bytes bytes_;
+  std::size_t offset_ = 0;
+};
+
+// One boardsim module of the fleet: MAC 02:00:00:00:00:<host> at 10.77.0.<host>.
+QJsonObject FleetModule(int host) {
+  const QString address = QStringLiteral("10.77.0.%1").arg(host);
+  return QJsonObject{
+      {"Mac", QStringLiteral("02:00:00:00:00:%1").arg(host, 2, 16, QLatin1Char('0')).toUpper()},
+      {"OpMode", 2},
+      {"LocalIp", address},
+      {"SubnetMask", "255.255.255.0"},
+      {"Gateway", "10.77.0.1"},
+      {"LocalPort", 4001},
+      {"ServerIp", "10.77.0.1"},
+      {"ServerPort", 4001},
+      {"BaudCode", "0xfa"},
+      {"DataBits", 8},
+      {"Parity", 0},
+      {"StopBits", 1},
+      {"FlowControl", 0},
+      {"PackingChar", 13},
+      {"PackingSize", 64},
+      {"PackingTime", 100},
+      {"IdleTime", 5},
+      {"DebugOff", 1},
+      {"FirmwareVersion", "1.5"},
+      {"DhcpEnabled", 0},
+      {"UdpMode", 0},
+      {"Connected", 1},
+      {"DnsEnabled", 0},
+      {"DnsServerIp", "0.0.0.0"},
+      {"ServerDomain", ""},
+      {"SaveMarker", 0},
+      {"Trailer", QJsonArray{0, 0, 0}}};
+}
+
+// The engine without a window: a search, then one firmware send to each module at once.
+int TwoAtOnce() {
+  QTemporaryDir dir;
+  QByteArray bytes(kFileSize, '\0');
+  for (int i = 0; i < kFileSize; ++i) bytes[i] = static_cast<char>(i * 31 + i / 256);
+  const int hosts[] = {10, 11};
+  QJsonArray modules;
+  for (int host : hosts) modules.append(FleetModule(host));
+  const QString scenario = dir.filePath("fleet.json");
+  {
+    QFile file(scenario);
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    file.write(QJsonDocument(QJsonObject{{"modules", modules}}).toJson());
+  }
+  QProcess boardsim;
+  QByteArray output;
+  QObject::connect(&boardsim, &QProcess::readyReadStandardOutput,
+                   [&] { output += boardsim.readAllStandardOutput(); });
+  boardsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  boardsim.start(QStringLiteral(PRIVATE_LAN_SCRIPT),
+                 {"--far-side", "--address", "10.77.0.10", "--address", "10.77.0.11",
+                  QStringLiteral(BOARDSIM_PATH), "--own-addresses", "--scenario", scenario});
+  QElapsedTimer wait;
+  wait.start();
+  while (!output.contains("ready\n") && wait.elapsed() < 10000) {
+    if (!boardsim.waitForReadyRead(100) && boardsim.state() != QProcess::Running) break;
+  }
+  if (!output.contains("ready\n")) {
+    std::fprintf(stderr,
+                 "boardsim did not start (run me through scripts/private-lan.sh --fleet)\n");
+    return 1;
+  }
+
+  QTemporaryDir settings;
+  lanthorn::QtPlatform qt(settings.path());
+  lanthorn::Platform& platform = qt.platform();
+  lanthorn::ConfigChannel channel(platform.sockets, platform.interfaces);
+  channel.Bind();
+  struct Found : lanthorn::DiscoveryListener {
+    void OnBoardFound(const lanthorn::ConfigArrival& answer) override { boards.push_back(answer); }
+    void OnDiscoveryEnded(bool) override { ended = true; }
+    std::vector<lanthorn::ConfigArrival> boards;
+    bool ended = false;
+  } found;
+  lanthorn::Discovery discovery(channel, platform.eventLoop, found);
+  discovery.Start({lanthorn::kDiscoveryWaitMs, true});
+  while (!found.ended) platform.eventLoop.waitForEvents();
+  if (found.boards.size() != 2) {
+    std::fprintf(stderr, "%zu modules answered, not 2\n", found.boards.size());
+    return 1;
+  }
+
+  struct Results : lanthorn::FirmwareSendListener {
+    void OnFirmwareProgress(const lanthorn::MacBytes&, std::uint64_t, std::uint64_t) override {}
+    void OnFirmwareResult(const lanthorn::MacBytes& mac, lanthorn::FirmwareOutcome outcome,
+                          const std::string& detail) override {
+      outcomes[lanthorn::MacKeyText(mac)] =
+          outcome == lanthorn::FirmwareOutcome::kDelivered ? "delivered" : "failed: " + detail;
+    }
+    std::map<std::string, std::string> outcomes;
+  } results;
+  lanthorn::FirmwareSendRunner runner(channel, platform.sockets, platform.eventLoop, results);
+  QElapsedTimer clock;
+  clock.start();
+  for (const lanthorn::ConfigArrival& board : found.boards) {
+    const lanthorn::BoardConfig record = lanthorn::BoardConfig::Decode(board.record);
+    std::string host;
+    for (std::uint8_t part : record.LocalIp) {
+      host += (host.empty() ? "" : ".") + std::to_string(part);
+    }
+    runner.Start({record, host, std::nullopt},
+                 std::make_unique<BytesReader>(lanthorn::Bytes(bytes.begin(), bytes.end())));
+  }
+  while (results.outcomes.size() < 2 && clock.elapsed() < 120000) {
+    platform.eventLoop.waitForEvents();
+  }
+  const double total_ms = clock.nsecsElapsed() / 1e6;
+  boardsim.waitForReadyRead(500);
+  output += boardsim.readAllStandardOutput();
+
+  const QRegularExpression length_line(QStringLiteral("^(.+): length at ([0-9.]+) ms$"));
+  const QRegularExpression chunk_line(QStringLiteral("^(.+): chunk ([0-9]+) at ([0-9.]+) ms$"));
+  std::map<std::string, double> length_at;
+  std::map<std::string, std::vector<double>> chunk_at;
+  for (const QByteArray& raw : output.split('\n')) {
+    const QString line = QString::fromUtf8(raw);
+    if (auto m = length_line.match(line); m.hasMatch()) {
+      length_at[m.captured(1).toStdString()] = m.captured(2).toDouble();
+    }
+    if (auto m = chunk_line.match(line); m.hasMatch()) {
+      chunk_at[m.captured(1).toStdString()].push_back(m.captured(3).toDouble());
+    }
+  }
+  int status = 0;
+  for (const auto& [mac, outcome] : results.outcomes) {
+    std::printf(
+        "%s: %s; boardsim: %s\n", mac.c_str(), outcome.c_str(),
+        output.contains(("firmware ok " + std::to_string(kFileSize) + " bytes for " + mac).c_str())
+            ? "every byte as expected"
+            : "STREAM NOT ACCEPTED");
+    PrintGaps(mac.c_str(), chunk_at[mac], length_at[mac]);
+    if (outcome != "delivered" || chunk_at[mac].size() != kFileSize / kChunk) status = 1;
+  }
+  std::printf(
+      "both sends, first FIRS to last result: %.1f ms; one alone at the pace: 500 "
+      "announce + 300 + 500 x %d = %.0f ms\n",
+      total_ms, kFileSize / kChunk, 500 + kPrefixPauseMs + kNominalGapMs * kFileSize / kChunk);
+  boardsim.kill();
+  boardsim.waitForFinished(3000);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("--two-at-once")) return TwoAtOnce();
 
   QTemporaryDir dir;
   const QString image = dir.filePath("image.bin");
