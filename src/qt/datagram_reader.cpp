@@ -7,13 +7,12 @@ namespace lanthorn {
 namespace {
 
 // Far beyond any burst of answers, but a flood cannot take all memory.
-constexpr std::size_t kQueueLimitBytes = 64 * 1024 * 1024;
+constexpr std::size_t kQueueLimitBytes = std::size_t{64} * 1024 * 1024;
 
 }  // namespace
 
 DatagramReader::DatagramReader(qintptr descriptor, std::function<void()> waiting)
-    : descriptor_(descriptor),
-      waiting_(std::move(waiting)),
+    : waiting_(std::move(waiting)),
       wait_(std::make_unique<DatagramWait>(descriptor)),
       thread_([this] { run(); }) {}
 

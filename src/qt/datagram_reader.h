@@ -41,7 +41,6 @@ class DatagramReader {
   void run();
   void add(ReceivedDatagram datagram);
 
-  const qintptr descriptor_;
   std::function<void()> waiting_;
   std::unique_ptr<DatagramWait> wait_;
   std::mutex mutex_;

@@ -70,7 +70,7 @@ MessageAnswer answerOf(QMessageBox::StandardButton button, MessageButtons button
 }  // namespace
 
 QString qtFileFilter(const std::string& filter) {
-  const QString text = QString::fromStdString(filter);
+  QString text = QString::fromStdString(filter);
   if (!text.contains('|')) return text;
   const QStringList parts = text.split('|');
   QStringList entries;

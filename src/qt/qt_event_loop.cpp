@@ -13,7 +13,7 @@ namespace lanthorn {
 QtTimer::QtTimer() {
   // A coarse timer may fire 5% early, which would cut the search and save waits short.
   timer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+  QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { tick(); });
 }
 
 void QtTimer::setInterval(int milliseconds) {
