@@ -22,7 +22,7 @@ namespace lanthorn::ui {
 namespace {
 
 constexpr int kTabBarHeight = 24;
-const QKeySequence kUploadKeys(Qt::CTRL | Qt::Key_U);
+constexpr QKeyCombination kUploadKeys(Qt::CTRL | Qt::Key_U);
 
 }  // namespace
 
@@ -88,7 +88,7 @@ MainWindowView::MainWindowView(frmNMCConf& model, QWidget* parent)
   model.window.changed.connect(fit_window);
 
   // Ctrl+U uploads firmware wherever the focus is in this window.
-  auto* upload = new QShortcut(kUploadKeys, this);
+  auto* upload = new QShortcut(QKeySequence(kUploadKeys), this);
   upload->setObjectName("UploadShortcut");
   upload->setContext(Qt::WindowShortcut);
   connect(upload, &QShortcut::activated, this, [this] { uploadFirmware(); });
@@ -102,8 +102,7 @@ bool MainWindowView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (widget != nullptr && widget->window() == this &&
-        QKeySequence(key->keyCombination()) == kUploadKeys) {
+    if (widget != nullptr && widget->window() == this && key->keyCombination() == kUploadKeys) {
       event->ignore();
       return true;
     }
