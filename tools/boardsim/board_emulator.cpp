@@ -19,9 +19,9 @@ constexpr qsizetype kRequestSize = kTagSize + static_cast<qsizetype>(kRecordSize
 constexpr qsizetype kShortAnswerSize = kMinAnswerSize - 1;
 constexpr char kPadding = '\xA5';
 
-const QByteArray kFind = QByteArrayLiteral("FIND");
-const QByteArray kSett = QByteArrayLiteral("SETT");
-const QByteArray kFirs = QByteArrayLiteral("FIRS");
+constexpr char kFind[] = "FIND";
+constexpr char kSett[] = "SETT";
+constexpr char kFirs[] = "FIRS";
 
 QString MacText(const MacBytes& mac) { return QString::fromStdString(MacKeyText(mac)); }
 

@@ -13,7 +13,7 @@ class QTcpSocket;
 
 namespace lanthorn {
 
-inline constexpr qint64 kMaxFirmwareLength = 16 * 1024 * 1024;
+inline constexpr qint64 kMaxFirmwareLength = qint64{16} * 1024 * 1024;
 
 // The file a firmware stream must carry, when the user named one.
 struct ExpectedFirmware {
