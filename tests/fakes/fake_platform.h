@@ -2,6 +2,8 @@
 
 #include <deque>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,10 +26,13 @@ class FakeSettingsStore : public SettingsStore {
   }
   void saveSetting(const std::string& application, const std::string& section,
                    const std::string& key, const std::string& value) override {
+    if (saveFailure) throw std::runtime_error(*saveFailure);
     values_[{application, section, key}] = value;
     ++saves;
   }
   int saves = 0;
+  // Every save fails with this reason, as a store that cannot be written does.
+  std::optional<std::string> saveFailure;
 
  private:
   std::map<std::tuple<std::string, std::string, std::string>, std::string> values_;

@@ -141,6 +141,47 @@ TEST_F(SerialBridgeTest, SearchGivesNewUsbAdaptersFreeComNumbers) {
   EXPECT_EQ(fake.settings.getSetting(kZante, "ComPorts", "COM5"), "");
 }
 
+// A settings store that cannot be written keeps the search going: the ports with a COM
+// number are listed, the adapters that would need a new one are not, and one message after
+// the list says why, as the pick's own store failure does.
+TEST_F(SerialBridgeTest, StoreThatCannotBeWrittenStillListsTheNumberedPorts) {
+  plug(2, "/dev/ttyUSB0");
+  fake.serialPorts.addDevice("/dev/ttyS4");  // COM5, the system's own
+  fake.serialPorts.addDevice("/dev/ttyUSB1");
+  fake.settings.saveFailure = "Could not write the setting to /ro/ZANTE.ini";
+  std::vector<std::string> listed_when_told;
+  fake.dialogs.onMessage = [&](const MessageBoxRequest&) { listed_when_told = listed(); };
+
+  com().Command28.click();
+  EXPECT_EQ(listed(), (std::vector<std::string>{"2", "5"}));
+  EXPECT_EQ(listed_when_told, listed());
+  ASSERT_EQ(fake.dialogs.messages.size(), 1u);
+  EXPECT_EQ(fake.dialogs.messages[0].text,
+            "Could not store the COM numbers of the USB adapters: Could not write the setting "
+            "to /ro/ZANTE.ini");
+  EXPECT_EQ(fake.dialogs.messages[0].title, kApplicationTitle);
+  EXPECT_EQ(fake.dialogs.messages[0].icon, MessageIcon::None);
+  EXPECT_EQ(fake.mousePointer.shape, PointerShape::Default);
+
+  // With only the adapter present, nothing is listed and both messages come, in that order.
+  fake.dialogs.messages.clear();
+  fake.serialPorts.device("/dev/ttyUSB0").accessDenied = true;
+  fake.serialPorts.device("/dev/ttyS4").accessDenied = true;
+  com().Command28.click();
+  EXPECT_TRUE(listed().empty());
+  ASSERT_EQ(fake.dialogs.messages.size(), 2u);
+  EXPECT_EQ(fake.dialogs.messages[0].text.rfind("No COM Port Found", 0), 0u);
+  EXPECT_EQ(fake.dialogs.messages[1].text.rfind("Could not store the COM numbers", 0), 0u);
+
+  // Once the store can be written the adapter gets its number.
+  fake.settings.saveFailure.reset();
+  fake.dialogs.messages.clear();
+  com().Command28.click();
+  EXPECT_EQ(fake.settings.getSetting(kZante, "ComPorts", "COM1"), "/dev/ttyUSB1");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"1"}));
+  EXPECT_TRUE(fake.dialogs.messages.empty());
+}
+
 TEST_F(SerialBridgeTest, PickingAPortStoresItAndSaysSo) {
   plug(3, "/dev/pts/3");
   plug(7, "/dev/pts/7");

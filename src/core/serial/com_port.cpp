@@ -29,6 +29,7 @@ constexpr char kInvalidPortQuestion[] =
 constexpr char kCaptionStart[] = "COM Port # ";
 constexpr char kCaptionOpen[] = " is now open.";
 constexpr char kNoLongerAvailable[] = " is no longer available.";
+constexpr char kAdaptersNotStored[] = "Could not store the COM numbers of the USB adapters: ";
 constexpr char kDialoutHint[] =
     "Access was refused to: %s. You may need to be in the \"dialout\" group to use serial "
     "ports (add yourself with \"sudo usermod -aG dialout $USER\", then log in again).";
@@ -134,8 +135,15 @@ void ComPort::MapNewAdapters() {
   for (const std::string& path : present) {
     if (reached.count(path) != 0) continue;
     if (next_free == free_numbers.end()) return;
-    platform_.settings.saveSetting(kComPortsApplication, kComPortsSection, MappingKey(*next_free++),
-                                   path);
+    try {
+      platform_.settings.saveSetting(kComPortsApplication, kComPortsSection,
+                                     MappingKey(*next_free++), path);
+    } catch (const std::exception& failure) {
+      // The ports that have a number are still searched; the rest wait for a store that
+      // can be written.
+      unstored_adapters_ = failure.what();
+      return;
+    }
   }
 }
 
@@ -143,6 +151,7 @@ void ComPort::FindPort() {
   try {
     FoundPortCount = 0;
     refused_.clear();
+    unstored_adapters_.reset();
     MapNewAdapters();
     for (int n = 1; n <= kComPortCount; ++n) {
       platform_.mousePointer.setShape(PointerShape::Hourglass);
@@ -176,17 +185,20 @@ void ComPort::SearchAndList() {
       List23.addRow(i + 1, number, number);
       Command28.setCaption(kClickToSelect);
     }
-    return;
+  } else {
+    std::string text = kNoComPortFound;
+    if (!refused_.empty()) {
+      std::string devices;
+      for (const std::string& path : refused_) devices += (devices.empty() ? "" : ", ") + path;
+      std::string hint = kDialoutHint;
+      hint.replace(hint.find("%s"), 2, devices);
+      text += "\n\n" + hint;
+    }
+    ShowPlainMessage(platform_.dialogs, text);
   }
-  std::string text = kNoComPortFound;
-  if (!refused_.empty()) {
-    std::string devices;
-    for (const std::string& path : refused_) devices += (devices.empty() ? "" : ", ") + path;
-    std::string hint = kDialoutHint;
-    hint.replace(hint.find("%s"), 2, devices);
-    text += "\n\n" + hint;
+  if (unstored_adapters_) {
+    ShowPlainMessage(platform_.dialogs, kAdaptersNotStored + *unstored_adapters_);
   }
-  ShowPlainMessage(platform_.dialogs, text);
 }
 
 void ComPort::List23_Click(int index) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ class ComPort : public SerialPortEvents {
   std::int16_t open_port_ = 0;
   // Devices a probe of the last search was refused access to.
   std::vector<std::string> refused_;
+  // Why the last search could not store the COM numbers it gave new USB adapters.
+  std::optional<std::string> unstored_adapters_;
 };
 
 }  // namespace lanthorn
