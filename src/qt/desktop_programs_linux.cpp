@@ -51,6 +51,4 @@ std::optional<std::string> desktopTerminal(const EnvironmentReader& environment)
   return findExecutable("x-terminal-emulator", environment);
 }
 
-TerminalKind desktopTerminalKind() { return TerminalKind::kEmulatorWithE; }
-
 }  // namespace lanthorn

@@ -20,6 +20,4 @@ std::optional<std::string> desktopTerminal(const EnvironmentReader& environment)
   return findExecutable("cmd.exe", environment);
 }
 
-TerminalKind desktopTerminalKind() { return TerminalKind::kCommandConsole; }
-
 }  // namespace lanthorn

@@ -5,7 +5,9 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <cctype>
 #include <cstdlib>
+#include <map>
 
 namespace lanthorn {
 
@@ -77,10 +79,129 @@ EnvironmentReader systemEnvironment() {
   };
 }
 
+std::optional<TerminalKind> knownTerminalKind(std::string_view program) {
+  const auto slash = program.find_last_of("/\\");
+  std::string name(slash == std::string_view::npos ? program : program.substr(slash + 1));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Each terminal's own manual page says how it takes a command.
+  static const std::map<std::string, TerminalKind, std::less<>> kKinds = {
+      {"gnome-terminal", TerminalKind::kAfterDoubleDash},
+      {"kgx", TerminalKind::kAfterDoubleDash},
+      {"xfce4-terminal", TerminalKind::kEmulatorWithX},
+      {"kitty", TerminalKind::kPlainArguments},
+      {"foot", TerminalKind::kPlainArguments},
+      {"footclient", TerminalKind::kPlainArguments},
+      {"xterm", TerminalKind::kEmulatorWithE},
+      {"uxterm", TerminalKind::kEmulatorWithE},
+      {"lxterm", TerminalKind::kEmulatorWithE},
+      {"koi8rxterm", TerminalKind::kEmulatorWithE},
+      {"konsole", TerminalKind::kEmulatorWithE},
+      {"alacritty", TerminalKind::kEmulatorWithE},
+      {"lxterminal", TerminalKind::kEmulatorWithString},
+      {"mate-terminal", TerminalKind::kEmulatorWithString},
+      {"tilix", TerminalKind::kEmulatorWithString},
+      {"terminator", TerminalKind::kEmulatorWithString},
+      {"cmd", TerminalKind::kCommandConsole},
+      {"cmd.exe", TerminalKind::kCommandConsole},
+  };
+  if (const auto it = kKinds.find(name); it != kKinds.end()) return it->second;
+  // Debian's wrappers translate xterm's options for the terminal behind them.
+  if (name.ends_with(".wrapper")) return TerminalKind::kEmulatorWithE;
+  return std::nullopt;
+}
+
 std::vector<std::string> addressListingArguments(TerminalKind kind) {
-  if (kind == TerminalKind::kCommandConsole) return {"/k", "ipconfig"};
   // The user's shell takes over afterwards, so the window stays until it is closed.
-  return {"-e", "sh", "-c", "ip address; ip route; exec \"${SHELL:-sh}\""};
+  static const std::string kListing = "ip address; ip route; exec \"${SHELL:-sh}\"";
+  switch (kind) {
+    case TerminalKind::kCommandConsole:
+      return {"/k", "ipconfig"};
+    case TerminalKind::kEmulatorWithString:
+      // kListing holds no single quote, so it stays one word for the terminal's split.
+      return {"-e", "sh -c '" + kListing + "'"};
+    case TerminalKind::kAfterDoubleDash:
+      return {"--", "sh", "-c", kListing};
+    case TerminalKind::kEmulatorWithX:
+      return {"-x", "sh", "-c", kListing};
+    case TerminalKind::kPlainArguments:
+      return {"sh", "-c", kListing};
+    case TerminalKind::kEmulatorWithE:
+      break;
+  }
+  return {"-e", "sh", "-c", kListing};
+}
+
+std::optional<std::vector<std::string>> splitCommandLine(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (in_word) words.push_back(std::move(word));
+      word.clear();
+      in_word = false;
+      continue;
+    }
+    in_word = true;
+    if (c == '\\') {
+      if (i + 1 == line.size()) {
+        word += c;
+      } else if (line[++i] != '\n') {
+        word += line[i];
+      }
+    } else if (c == '\'') {
+      const auto close = line.find('\'', i + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      word += line.substr(i + 1, close - i - 1);
+      i = close;
+    } else if (c == '"') {
+      for (++i;; ++i) {
+        if (i == line.size()) return std::nullopt;
+        if (line[i] == '"') break;
+        if (line[i] == '\\' && i + 1 < line.size() &&
+            std::string_view("$`\"\\\n").find(line[i + 1]) != std::string_view::npos) {
+          if (line[++i] == '\n') continue;
+        }
+        word += line[i];
+      }
+    } else {
+      word += c;
+    }
+  }
+  if (in_word) words.push_back(std::move(word));
+  return words;
+}
+
+std::optional<TerminalCommand> addressListingTerminal(const EnvironmentReader& environment) {
+  std::vector<std::string> words;
+  if (auto terminal = environment("TERMINAL")) {
+    auto split = splitCommandLine(*terminal);
+    if (!split) return std::nullopt;
+    words = std::move(*split);
+  }
+  if (words.empty()) {
+    auto desktop = desktopTerminal(environment);
+    if (!desktop) return std::nullopt;
+    words.push_back(std::move(*desktop));
+  }
+  std::optional<TerminalKind> kind = knownTerminalKind(words.front());
+  if (!kind) {
+    if (const auto found = findExecutable(words.front(), environment)) {
+      const QFileInfo file(QString::fromStdString(*found));
+      const QString target = file.isSymLink() ? file.canonicalFilePath() : QString();
+      if (!target.isEmpty()) {
+        words.front() = target.toStdString();
+        kind = knownTerminalKind(words.front());
+      }
+    }
+  }
+  TerminalCommand command{words.front(), {words.begin() + 1, words.end()}};
+  for (std::string& argument :
+       addressListingArguments(kind.value_or(TerminalKind::kEmulatorWithE))) {
+    command.arguments.push_back(std::move(argument));
+  }
+  return command;
 }
 
 std::optional<std::string> firstListEntry(std::string_view list) {

@@ -34,20 +34,43 @@ std::optional<std::string> findExecutable(const std::string& name,
 
 // How a terminal is told what to run.
 enum class TerminalKind {
-  kEmulatorWithE,   // an X terminal emulator: "-e PROGRAM ARGS..."
-  kCommandConsole,  // the Windows command interpreter: "/k COMMAND"
+  kEmulatorWithE,       // "-e PROGRAM ARGS...", as xterm
+  kEmulatorWithString,  // "-e 'PROGRAM ARGS'": one string that the terminal splits itself
+  kAfterDoubleDash,     // "-- PROGRAM ARGS..."
+  kEmulatorWithX,       // "-x PROGRAM ARGS..."
+  kPlainArguments,      // "PROGRAM ARGS..." after the terminal's own options
+  kCommandConsole,      // the Windows command interpreter: "/k COMMAND"
 };
+
+// The kind of the terminal with this program name (a path's last part counts); nothing for
+// a terminal we do not know.
+std::optional<TerminalKind> knownTerminalKind(std::string_view program);
 
 // Fixed arguments that list the computer's addresses, masks and gateways in a terminal of
 // that kind and keep it open afterwards. Nothing in them comes from the user.
 std::vector<std::string> addressListingArguments(TerminalKind kind);
+
+// The words of a command line as a POSIX shell splits them: blanks separate, quotes and
+// backslashes as in the shell, nothing expanded. Nothing when a quote is left open.
+std::optional<std::vector<std::string>> splitCommandLine(std::string_view line);
+
+// A terminal and everything it is started with.
+struct TerminalCommand {
+  std::string program;
+  std::vector<std::string> arguments;
+  bool operator==(const TerminalCommand&) const = default;
+};
+
+// The terminal that shows the address listing: $TERMINAL (a program and its own options)
+// first, else the desktop's terminal. A name we do not know that is a link (Debian's
+// x-terminal-emulator) is followed to the program it stands for, which is then started.
+// Nothing when there is no terminal, or $TERMINAL leaves a quote open.
+std::optional<TerminalCommand> addressListingTerminal(const EnvironmentReader& environment);
 
 // The desktop's own choices, chosen per system at build time.
 // The default program for HTML documents.
 std::optional<std::string> desktopHtmlViewer(const EnvironmentReader& environment);
 // The default terminal emulator.
 std::optional<std::string> desktopTerminal(const EnvironmentReader& environment);
-// The kind of terminal desktopTerminal() gives.
-TerminalKind desktopTerminalKind();
 
 }  // namespace lanthorn

@@ -15,12 +15,14 @@ std::optional<std::string> QtShell::findHtmlViewer() {
 }
 
 std::optional<std::string> QtShell::findTerminal() {
-  if (auto terminal = environment_("TERMINAL")) return terminal;
-  return desktopTerminal(environment_);
+  if (auto terminal = addressListingTerminal(environment_)) return terminal->program;
+  return std::nullopt;
 }
 
 std::vector<std::string> QtShell::addressListingArguments() const {
-  return lanthorn::addressListingArguments(desktopTerminalKind());
+  // Found again the same way, so program and arguments always belong together.
+  if (auto terminal = addressListingTerminal(environment_)) return terminal->arguments;
+  return {};
 }
 
 bool QtShell::startProgram(const std::string& program, const std::vector<std::string>& arguments) {

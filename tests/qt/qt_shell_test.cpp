@@ -117,6 +117,103 @@ TEST_F(QtShellTest, TerminalFromTheEnvironmentFirst_ElseTheSystemsTerminal) {
               Optional(path("bin/x-terminal-emulator").toStdString()));
   variables["TERMINAL"] = "xterm";
   EXPECT_THAT(QtShell(environmentOf(variables)).findTerminal(), Optional(std::string("xterm")));
+  // A quote left open names no program at all.
+  variables["TERMINAL"] = "kitty --title 'Addresses";
+  EXPECT_EQ(QtShell(environmentOf(variables)).findTerminal(), std::nullopt);
+}
+
+TEST(CommandLineTest, SplitAsAShellSplits_NothingExpanded) {
+  using Words = std::vector<std::string>;
+  const struct {
+    const char* line;
+    std::optional<Words> words;
+  } cases[] = {
+      {"kitty --single-instance", Words{"kitty", "--single-instance"}},
+      {"  xterm\t-fa  Mono  ", Words{"xterm", "-fa", "Mono"}},
+      {"'/opt/My Term/run' -T 'a b'", Words{"/opt/My Term/run", "-T", "a b"}},
+      {"xterm -T \"say \\\"hi\\\" \\$HOME \\n\"", Words{"xterm", "-T", "say \"hi\" $HOME \\n"}},
+      {"a\\ b c\\'d", Words{"a b", "c'd"}},
+      {"x '' \"\"", Words{"x", "", ""}},
+      {"x $HOME `id` ;", Words{"x", "$HOME", "`id`", ";"}},
+      {"a'b'\"c\"d", Words{"abcd"}},
+      {"", Words{}},
+      {"kitty 'open", std::nullopt},
+      {"kitty \"open", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.words) << c.line;
+}
+
+// Every kind of terminal gets the listing in the form its manual page gives, after the
+// options $TERMINAL holds; x-terminal-emulator stands for the program it links to.
+TEST_F(QtShellTest, EachTerminalGetsTheListingAsItTakesACommand) {
+  const std::string listing = "ip address; ip route; exec \"${SHELL:-sh}\"";
+  const std::vector<std::string> with_e{"-e", "sh", "-c", listing};
+  const std::vector<std::string> one_string{"-e", "sh -c '" + listing + "'"};
+  const std::vector<std::string> after_dashes{"--", "sh", "-c", listing};
+  const std::vector<std::string> with_x{"-x", "sh", "-c", listing};
+  const std::vector<std::string> plain{"sh", "-c", listing};
+  auto with = [](std::vector<std::string> first, const std::vector<std::string>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+  };
+  const auto bin = [this](const char* name) { return path("bin/").toStdString() + name; };
+  const std::string alternatives = path("alternatives/x-terminal-emulator").toStdString();
+  for (const char* name : {"gnome-terminal", "gnome-terminal.wrapper", "kgx", "xfce4-terminal",
+                           "kitty", "foot", "xterm", "uxterm", "konsole", "alacritty", "lxterminal",
+                           "mate-terminal", "tilix", "terminator", "my-own-terminal"}) {
+    write(QString("bin/") + name, "#!/bin/sh\n", true);
+  }
+  const struct {
+    const char* terminal;  // $TERMINAL; empty: the system's x-terminal-emulator
+    std::string link_to;   // what x-terminal-emulator links to, through the alternatives
+    TerminalCommand expected;
+  } cases[] = {
+      {"gnome-terminal", "", {"gnome-terminal", after_dashes}},
+      {"kgx", "", {"kgx", after_dashes}},
+      {"xfce4-terminal", "", {"xfce4-terminal", with_x}},
+      {"kitty", "", {"kitty", plain}},
+      {"foot", "", {"foot", plain}},
+      {"xterm", "", {"xterm", with_e}},
+      {"uxterm", "", {"uxterm", with_e}},
+      {"konsole", "", {"konsole", with_e}},
+      {"alacritty", "", {"alacritty", with_e}},
+      {"lxterminal", "", {"lxterminal", one_string}},
+      {"mate-terminal", "", {"mate-terminal", one_string}},
+      {"tilix", "", {"tilix", one_string}},
+      {"terminator", "", {"terminator", one_string}},
+      {"/usr/bin/tilix.wrapper", "", {"/usr/bin/tilix.wrapper", with_e}},
+      {"my-own-terminal", "", {"my-own-terminal", with_e}},
+      {"kitty --single-instance", "", {"kitty", with({"--single-instance"}, plain)}},
+      {"'/opt/A Term/gnome-terminal' --title \"My IP\"",
+       "",
+       {"/opt/A Term/gnome-terminal", with({"--title", "My IP"}, after_dashes)}},
+      {"", bin("gnome-terminal.wrapper"), {bin("gnome-terminal.wrapper"), with_e}},
+      {"", bin("kitty"), {bin("kitty"), plain}},
+      {"", bin("terminator"), {bin("terminator"), one_string}},
+      {"", bin("kgx"), {bin("kgx"), after_dashes}},
+      {"", bin("my-own-terminal"), {bin("my-own-terminal"), with_e}},
+      {"x-terminal-emulator -fa Mono",
+       bin("xfce4-terminal"),
+       {bin("xfce4-terminal"), with({"-fa", "Mono"}, with_x)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.terminal) + " -> " + c.link_to);
+    QFile::remove(path("bin/x-terminal-emulator"));
+    QFile::remove(QString::fromStdString(alternatives));
+    QDir().mkpath(path("alternatives"));
+    if (!c.link_to.empty()) {
+      ASSERT_TRUE(
+          QFile::link(QString::fromStdString(c.link_to), QString::fromStdString(alternatives)));
+      ASSERT_TRUE(
+          QFile::link(QString::fromStdString(alternatives), path("bin/x-terminal-emulator")));
+    }
+    auto variables = environment();
+    variables["TERMINAL"] = c.terminal;
+    EXPECT_THAT(addressListingTerminal(environmentOf(variables)), Optional(c.expected));
+    QtShell shell(environmentOf(variables));
+    EXPECT_THAT(shell.findTerminal(), Optional(c.expected.program));
+    EXPECT_EQ(shell.addressListingArguments(), c.expected.arguments);
+  }
 }
 
 TEST_F(QtShellTest, ArgumentsReachTheProgramUnchanged_NoShellInBetween) {
@@ -139,13 +236,12 @@ TEST_F(QtShellTest, ArgumentsReachTheProgramUnchanged_NoShellInBetween) {
   EXPECT_FALSE(shell.startProgram("", {"x"}));
 }
 
-TEST(AddressListingTest, EachKindOfTerminalGetsFixedArguments) {
-  EXPECT_EQ(
-      addressListingArguments(TerminalKind::kEmulatorWithE),
-      (std::vector<std::string>{"-e", "sh", "-c", "ip address; ip route; exec \"${SHELL:-sh}\""}));
+TEST(AddressListingTest, WindowsCommandInterpreterKeepsItsWindow) {
+  for (const char* name : {"cmd.exe", "C:\\Windows\\System32\\CMD.EXE", "cmd"}) {
+    EXPECT_EQ(knownTerminalKind(name), TerminalKind::kCommandConsole) << name;
+  }
   EXPECT_EQ(addressListingArguments(TerminalKind::kCommandConsole),
             (std::vector<std::string>{"/k", "ipconfig"}));
-  EXPECT_EQ(QtShell().addressListingArguments(), addressListingArguments(desktopTerminalKind()));
 }
 
 }  // namespace

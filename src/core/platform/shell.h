@@ -13,7 +13,7 @@ class Shell {
   virtual ~Shell() = default;
   // The program that opens HTML documents, or nothing when none is known.
   virtual std::optional<std::string> findHtmlViewer() = 0;
-  // A terminal emulator that runs the program given after its "-e", or nothing.
+  // A terminal emulator, or nothing.
   virtual std::optional<std::string> findTerminal() = 0;
   // The fixed arguments that make the terminal of findTerminal() list this computer's
   // addresses, masks and gateways and stay open until the user closes it.
