@@ -19,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <functional>
 #include <limits>
 
 namespace lanthorn::ui {
@@ -122,6 +123,32 @@ class ActionLabelKeys : public QObject {
   Label& label_;
 };
 
+// Enter or Space picks the current row of a list whose rows are not picked by moving.
+class ListPickKeys : public QObject {
+ public:
+  ListPickKeys(QTreeWidget* widget, std::function<void(QTreeWidgetItem*)> pick)
+      : QObject(widget), widget_(widget), pick_(std::move(pick)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && widget_->currentItem() != nullptr) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+        const int code = key->key();
+        if (code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Space) {
+          pick_(widget_->currentItem());
+          return true;
+        }
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QTreeWidget* widget_;
+  std::function<void(QTreeWidgetItem*)> pick_;
+};
+
 // The model's byte offset for a position in the widget's text, whose line breaks are
 // single characters where the model keeps CR LF.
 std::size_t ModelOffset(const QTextEdit* widget, int position) {
@@ -197,6 +224,7 @@ void BindControl(QWidget* widget, Control& control) {
     if (control.backColor()) {
       palette.setColor(QPalette::Base, ToColor(*control.backColor()));
       palette.setColor(QPalette::Window, ToColor(*control.backColor()));
+      palette.setColor(QPalette::Button, ToColor(*control.backColor()));  // a button's face
     }
     widget->setPalette(palette);
   });
@@ -332,12 +360,12 @@ void BindOptionGroup(const std::vector<QRadioButton*>& widgets, OptionGroup& gro
   }
 }
 
-void BindListView(QTreeWidget* widget, ListView& list) {
+void BindListView(QTreeWidget* widget, ListView& list, ListViewOptions options) {
   BindControl(widget, list);
   widget->setRootIsDecorated(false);
   widget->setSelectionMode(QAbstractItemView::SingleSelection);
   auto applying = std::make_shared<bool>(false);
-  Mirror(widget, list, [widget, &list, applying] {
+  Mirror(widget, list, [widget, &list, applying, options] {
     *applying = true;
     QStringList headings;
     for (const std::string& heading : list.columns()) headings << ToQt(heading);
@@ -359,9 +387,13 @@ void BindListView(QTreeWidget* widget, ListView& list) {
       item->setText(0, ToQt(row.text));
       item->setData(0, Qt::UserRole, ToQt(row.key));
       if (row.warning.empty()) {
-        item->setIcon(0, widget->style()->standardIcon(QStyle::SP_DriveNetIcon));
+        if (options.rowIcons) {
+          item->setIcon(0, widget->style()->standardIcon(QStyle::SP_DriveNetIcon));
+        }
       } else {
-        item->setIcon(0, widget->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        if (options.rowIcons) {
+          item->setIcon(0, widget->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        }
         item->setToolTip(0, ToQt(row.warning));
         item->setData(0, Qt::AccessibleDescriptionRole, ToQt(row.warning));
       }
@@ -371,15 +403,20 @@ void BindListView(QTreeWidget* widget, ListView& list) {
     if (widget->currentItem() != current) widget->setCurrentItem(current);
     *applying = false;
   });
-  // A click on a row reports it even when it is the current row already; a row reached
-  // with the keyboard is reported as it becomes current. A mouse press makes its row
-  // current before the click, so that change waits for the click.
+  // A click on a row reports it even when it is the current row already.
   auto report = [widget, &list](QTreeWidgetItem* item) {
     list.setSelectedRow(widget->indexOfTopLevelItem(item));
     list.clickItem(item->data(0, Qt::UserRole).toString().toStdString());
   };
   QObject::connect(widget, &QTreeWidget::itemClicked,
                    [report](QTreeWidgetItem* item, int) { report(item); });
+  if (options.pick == RowPick::kClickOrKey) {
+    // Qt makes a row current when the list takes the focus; that must not pick it.
+    widget->installEventFilter(new ListPickKeys(widget, report));
+    return;
+  }
+  // A row reached with the keyboard is reported as it becomes current. A mouse press
+  // makes its row current before the click, so that change waits for the click.
   QObject::connect(widget, &QTreeWidget::currentItemChanged,
                    [applying, report](QTreeWidgetItem* item, QTreeWidgetItem*) {
                      if (*applying || item == nullptr) return;

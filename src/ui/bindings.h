@@ -44,7 +44,16 @@ void BindTextBox(QPlainTextEdit* widget, TextBox& box);
 void BindResultBox(QTextEdit* widget, TextBox& box);
 void BindCheckBox(QCheckBox* widget, CheckBox& box);
 void BindOptionGroup(const std::vector<QRadioButton*>& widgets, OptionGroup& group);
-void BindListView(QTreeWidget* widget, ListView& list);
+// How the user picks a row of a list view.
+enum class RowPick {
+  kFollowsCurrent,  // a click, and every row the keyboard makes current
+  kClickOrKey,      // a click, or Enter or Space on a row; the arrow keys and focus only move
+};
+struct ListViewOptions {
+  RowPick pick = RowPick::kFollowsCurrent;
+  bool rowIcons = true;
+};
+void BindListView(QTreeWidget* widget, ListView& list, ListViewOptions options = {});
 void BindProgressBar(QProgressBar* widget, ProgressBar& bar);
 void BindTabStrip(QTabBar* widget, TabStrip& strip);
 

@@ -3,7 +3,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -82,6 +85,27 @@ TEST_F(NetworkPanelsViewTest, LookupButtonSitsUnderTheAddressBox) {
   EXPECT_GT(button->y(), box->y() + box->height() - 1);
 }
 
+// The lookup button's white shows in the picture itself, not only in the model; the
+// address box has its Calibri 11.25 pt bold.
+TEST_F(NetworkPanelsViewTest, LookupButtonShowsWhiteAndTheAddressBoxItsFont) {
+  model.TabStrip1.clickTab(7);
+  const QFont font = widget("Text3_0")->font();
+  EXPECT_EQ(font.family(), "Calibri");
+  EXPECT_EQ(font.pointSizeF(), 11.25);
+  EXPECT_TRUE(font.bold());
+
+  QWidget* button = widget("Command7");
+  const QImage shot = view.grab().toImage();
+  ASSERT_TRUE(QDir().mkpath(SCREENSHOT_DIR));
+  ASSERT_TRUE(shot.save(QString(SCREENSHOT_DIR) + "/network_panel.png"));
+  // Left and right of the caption, inside the border.
+  const qreal scale = shot.devicePixelRatio();
+  for (const QPoint& at :
+       {QPoint(6, button->height() / 2), QPoint(button->width() - 7, button->height() / 2)}) {
+    EXPECT_EQ(shot.pixelColor(button->mapTo(&view, at) * scale), QColor(Qt::white)) << at.x();
+  }
+}
+
 TEST_F(NetworkPanelsViewTest, TabOrderOfPanel7FollowsTheReadingOrder) {
   model.TabStrip1.clickTab(7);
   const QStringList reading_order = {"Text1",    "Check1_0", "Check1_1", "Check1_2", "Check1_3",
@@ -142,6 +166,20 @@ TEST_F(NetworkPanelsViewTest, ResultBoxFollowsAppendsAndClearsAndKeepsTheUsersSe
   EXPECT_EQ(list->toPlainText(), "");
   text.appendText("10.0.0.9:80\r\n");
   EXPECT_EQ(list->toPlainText(), "10.0.0.9:80\n");
+}
+
+// The settings page's address box answers a double click with a plain box and opens
+// nothing.
+TEST_F(NetworkPanelsViewTest, DoubleClickOnTheModuleAddressOnlySaysSo) {
+  model.configuration.fields.txtIP.setText("192.168.1.77");
+  QTest::mouseDClick(widget<QLineEdit>("txtIP"), Qt::LeftButton);
+  ASSERT_EQ(fake.dialogs.messages.size(), 1u);
+  const MessageBoxRequest& box = fake.dialogs.messages[0];
+  EXPECT_EQ(box.text, "double click");
+  EXPECT_EQ(box.title, "Lanthorn Configurator");
+  EXPECT_EQ(box.icon, MessageIcon::None);
+  EXPECT_EQ(box.buttons, MessageButtons::Ok);
+  EXPECT_TRUE(fake.shell.starts.empty());
 }
 
 TEST_F(NetworkPanelsViewTest, Label25OpensTheBrowserFromTheKeyboardToo) {

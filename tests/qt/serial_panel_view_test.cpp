@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <map>
@@ -99,6 +101,92 @@ TEST_F(SerialPanelViewTest, PortListClickPicksThePort) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(6, row.center().y()));
   EXPECT_EQ(model.comPort.SelectedComPort, 3);
   EXPECT_EQ(widget<QLineEdit>("Text23")->text(), "3");
+}
+
+// Tab into the port list only moves the focus there, as the arrow keys only move in it; a
+// port is picked by Enter or Space on its row, as by a click.
+TEST_F(SerialPanelViewTest, KeyboardReachesThePortListWithoutPickingAPort) {
+  fake.settings.saveSetting("ZANTE", "ComPorts", "COM7", "/dev/pts/7");
+  fake.serialPorts.addDevice("/dev/pts/7").hasModemLines = false;
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  auto* find = widget<QPushButton>("Command28");
+  find->click();
+  auto* list = widget<QTreeWidget>("List23");
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  auto stored = [this] { return fake.settings.getSetting("ZANTE", "startup", "ComPort"); };
+
+  find->setFocus();
+  QTest::keyClick(find, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  ASSERT_NE(list->currentItem(), nullptr);  // Qt's own choice of a row to start from
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Up);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentItem()->text(0), "7");
+  EXPECT_TRUE(fake.dialogs.messages.empty());
+  EXPECT_EQ(model.comPort.SelectedComPort, 0);
+  EXPECT_EQ(stored(), "");
+
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(model.comPort.SelectedComPort, 7);
+  EXPECT_EQ(stored(), "7");
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(model.comPort.SelectedComPort, 7);
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(model.comPort.SelectedComPort, 3);
+  EXPECT_EQ(stored(), "3");
+  EXPECT_EQ(widget<QLineEdit>("Text23")->text(), "3");
+  EXPECT_EQ(fake.dialogs.texts(), (std::vector<std::string>{"Set to COM 7", "Set to COM 3"}));
+
+  // Leaving and coming back picks nothing either.
+  QTest::keyClick(list, Qt::Key_Backtab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  EXPECT_EQ(fake.dialogs.messages.size(), 2u);
+}
+
+// Positions inside the frames as designed (twips / 15); the port list keeps its place and
+// height and is as wide as the widest COM number needs beside its scroll bar.
+TEST_F(SerialPanelViewTest, ControlsSitWhereDesignedInsideTheirFrames) {
+  const std::map<const char*, QPoint> designed = {
+      {"Command20_0", {48, 32}}, {"Command20_1", {48, 72}}, {"Text23", {168, 48}},
+      {"Command28", {208, 96}},  {"List23", {264, 16}},     {"Command25_0", {64, 32}},
+      {"Command25_1", {64, 64}}, {"Text24_0", {224, 48}},   {"Label24", {80, 96}},
+  };
+  for (const auto& [name, at] : designed) {
+    QWidget* w = widget(name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pos(), at) << name;
+    EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name;
+  }
+  EXPECT_EQ(widget("Command28")->parentWidget()->objectName(), "Frame27");
+  EXPECT_EQ(widget("List23")->parentWidget()->objectName(), "Frame27");
+  EXPECT_EQ(widget("Label24")->parentWidget()->objectName(), "Frame28");
+
+  for (int n = 1; n <= 64; ++n) {
+    const std::string path = "/dev/pts/" + std::to_string(100 + n);
+    fake.settings.saveSetting("ZANTE", "ComPorts", "COM" + std::to_string(n), path);
+    fake.serialPorts.addDevice(path).hasModemLines = false;
+  }
+  widget<QPushButton>("Command28")->click();
+  auto* list = widget<QTreeWidget>("List23");
+  ASSERT_EQ(list->topLevelItemCount(), 64);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list->height(), 64);
+  EXPECT_GE(list->width(), 31);
+  EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+  // The view's own measure of what its rows need, against the room they have.
+  const QModelIndex widest = list->model()->index(63, 0);
+  ASSERT_EQ(widest.data().toString(), "64");
+  EXPECT_LE(list->sizeHintForIndex(widest).width(), list->viewport()->width());
+  EXPECT_TRUE(list->topLevelItem(63)->icon(0).isNull());
+
+  // The board list keeps its icon.
+  model.configuration.fields.ListBoards.addRow(1, "00:11:22:33:44:55", "00:11:22:33:44:55");
+  auto* boards = widget<QTreeWidget>("ListBoards");
+  ASSERT_EQ(boards->topLevelItemCount(), 1);
+  EXPECT_FALSE(boards->topLevelItem(0)->icon(0).isNull());
 }
 
 // The panel with the port open and a client connected, saved for people to look at.

@@ -78,6 +78,7 @@ frmNMCConf::frmNMCConf(Platform& platform, StatusWindowViewFactory statusWindowV
   TabStrip1.clicked.connect([this] { TabStrip1_Click(); });
   configuration.fields.Label25.doubleClicked.connect(
       [this] { browserLauncher.OpenInBrowser(configuration.fields.txtIP.text()); });
+  configuration.fields.txtIP.doubleClicked.connect([this] { browserLauncher.txtIP_DblClick(); });
   Command3.clicked.connect([this] { Command3_Click(); });
 }
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/show_info.h"
+
 namespace lanthorn {
 
 namespace {
@@ -32,5 +34,7 @@ void BrowserLauncher::OpenInBrowser(const std::string& address) {
     Warn(platform_.dialogs, kPageNotOpened, kPageNotOpenedTitle);
   }
 }
+
+void BrowserLauncher::txtIP_DblClick() { ShowPlainMessage(platform_.dialogs, kDoubleClickText); }
 
 }  // namespace lanthorn

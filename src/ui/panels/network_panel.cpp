@@ -65,7 +65,10 @@ NetworkPanel::NetworkPanel(ServerScan& scan, AddressLookup& lookup, QWidget* par
   address_label->setWordWrap(true);
   BindTextBox(address, scan.Text3_0);
   address->setAlignment(Qt::AlignCenter);
-  address->setFont(QFont("Calibri", 11, QFont::Bold));
+  QFont calibri("Calibri");
+  calibri.setPointSizeF(11.25);
+  calibri.setBold(true);
+  address->setFont(calibri);
   auto* lookup_button = new QPushButton(this);
   BindButton(lookup_button, lookup.Command7);
 }

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "serial/com_port.h"
 #include "serial/tcp_relay.h"
@@ -17,6 +19,18 @@ namespace lanthorn::ui {
 namespace {
 
 constexpr char kPortListName[] = "COM ports found";
+// As designed; the width grows where the numbers would not show in it.
+constexpr int kPortListWidth = 31;
+constexpr int kPortListHeight = 64;
+
+// Wide enough for the widest COM number beside the scroll bar that many ports bring.
+int WidthForNumbers(const QTreeWidget* list) {
+  const QStyle* style = list->style();
+  // Item views keep this margin on each side of a row's text.
+  const int text_margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+  return list->fontMetrics().horizontalAdvance(QString::number(kComPortCount)) + 2 * text_margin +
+         style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + 2 * list->frameWidth();
+}
 
 }  // namespace
 
@@ -29,27 +43,28 @@ SerialPanel::SerialPanel(ComPort& comPort, TcpRelay& relay, QWidget* parent) : Q
   BindFrame(bridge, comPort.Frame27);
   BindButton(Place(new QPushButton(bridge), 48, 32, 100, 28), comPort.Command20_0);
   BindButton(Place(new QPushButton(bridge), 48, 72, 100, 28), comPort.Command20_1);
-  auto* port = Place(new QLineEdit(bridge), 168, 50, 60, 24);
+  auto* port = Place(new QLineEdit(bridge), 168, 48, 60, 24);
   BindTextBox(port, comPort.Text23);
   port->setAlignment(Qt::AlignCenter);
-  BindLabel(Place(new QLabel(bridge), 168, 30, 60, 18), comPort.Text23Label, port);
-  BindButton(Place(new QPushButton(bridge), 168, 108, 130, 28), comPort.Command28);
-  auto* found = Place(new QTreeWidget(bridge), 310, 16, 48, 84);
-  BindListView(found, comPort.List23);
+  BindLabel(Place(new QLabel(bridge), 168, 29, 60, 18), comPort.Text23Label, port);
+  BindButton(Place(new QPushButton(bridge), 208, 96, 130, 28), comPort.Command28);
+  auto* found = Place(new QTreeWidget(bridge), 264, 16, kPortListWidth, kPortListHeight);
+  BindListView(found, comPort.List23, {.pick = RowPick::kClickOrKey, .rowIcons = false});
   found->setHeaderHidden(true);
   found->header()->setStretchLastSection(true);
   found->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   found->setAccessibleName(kPortListName);
+  found->resize(std::max(kPortListWidth, WidthForNumbers(found)), kPortListHeight);
 
   auto* server = Place(new QGroupBox(this), 8, 186, 400, 150);
   BindFrame(server, relay.Frame28);
   BindButton(Place(new QPushButton(server), 64, 32, 120, 28), relay.Command25_0);
   BindButton(Place(new QPushButton(server), 64, 64, 120, 28), relay.Command25_1);
-  auto* relay_port = Place(new QLineEdit(server), 224, 50, 70, 24);
+  auto* relay_port = Place(new QLineEdit(server), 224, 48, 70, 24);
   BindTextBox(relay_port, relay.Text24_0);
   relay_port->setAlignment(Qt::AlignCenter);
-  BindLabel(Place(new QLabel(server), 224, 30, 70, 18), relay.Text24Label, relay_port);
-  auto* browse = Place(new QLabel(server), 40, 104, 300, 28);
+  BindLabel(Place(new QLabel(server), 224, 29, 70, 18), relay.Text24Label, relay_port);
+  auto* browse = Place(new QLabel(server), 80, 96, 300, 28);
   BindActionLabel(browse, relay.Label24);
   QFont calibri("Calibri");
   calibri.setPointSizeF(12);
