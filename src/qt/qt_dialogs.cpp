@@ -107,8 +107,11 @@ MessageAnswer QtDialogs::messageBox(const MessageBoxRequest& request) {
 std::optional<std::string> QtDialogs::openFile(const FileOpenRequest& request) {
   QFileDialog dialog(dialogParent(), QString::fromStdString(request.title), QString(),
                      qtFileFilter(request.filter));
+  // Qt's own dialog on every desktop, so that it behaves the same everywhere: it hands back
+  // a typed name even when no such file exists, and the caller's own check answers that.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setFileMode(QFileDialog::AnyFile);
   if (!request.initialFileName.empty()) {
     dialog.selectFile(QString::fromStdString(request.initialFileName));
   }

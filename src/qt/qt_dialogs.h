@@ -13,7 +13,9 @@ namespace lanthorn {
 // a filter without "|" is taken to be in Qt's form already.
 QString qtFileFilter(const std::string& filter);
 
-// Message boxes and the file-open dialog as modal Qt Widgets dialogs.
+// Message boxes and the file-open dialog as modal Qt Widgets dialogs. The file dialog
+// gives back whatever name the user typed; whether a file of that name exists is for the
+// caller to say.
 class QtDialogs : public Dialogs {
  public:
   MessageAnswer messageBox(const MessageBoxRequest& request) override;

@@ -1,16 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <functional>
+#include <vector>
 
 #include "app/main_window.h"
 #include "config/status_window.h"
 #include "fake_platform.h"
 #include "fake_status_window.h"
 #include "fake_window_services.h"
+#include "qt/qt_dialogs.h"
 #include "ui/main_window_view.h"
 #include "ui/status_window_dialog.h"
 
@@ -65,6 +75,92 @@ TEST_F(UploadEntryTest, BoardListContextMenuOffersTheUpload) {
   upload->trigger();
   ASSERT_EQ(fake.dialogs.fileRequests.size(), 1u);
   EXPECT_EQ(fake.dialogs.fileRequests[0].filter, "Bin File (*.bin)|*.bin|All File (*.*)|*.*");
+}
+
+// The upload with Qt's own file dialog in place of the fake one; everything else on fakes.
+class UploadFileDialogTest : public ::testing::Test {
+ protected:
+  UploadFileDialogTest() {
+    model.Load();
+    model.boards.BoardSelected = kTrue;
+    model.configuration.fields.txtIP.setText("10.77.0.20");
+    view.show();
+    view.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+  }
+
+  // Acts on the modal dialogs in turn as each opens, as the user would; a step says
+  // whether the dialog open now was its own.
+  void script(std::vector<std::function<bool(QWidget&)>> steps) {
+    steps_ = std::move(steps);
+    done_ = 0;
+    auto* poll = new QTimer(&view);
+    QObject::connect(poll, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (done_ < steps_.size() && modal != nullptr && modal->isVisible() &&
+          steps_[done_](*modal)) {
+        ++done_;
+      }
+    });
+    poll->start(10);
+  }
+
+  FakePlatform fake;
+  QtDialogs dialogs;
+  Platform platform{fake.loop,         fake.sockets, fake.settings,    dialogs,
+                    fake.mousePointer, fake.shell,   fake.serialPorts, fake.interfaces};
+  FakeStatusWindows statusWindows{fake.loop};
+  frmNMCConf model{platform, statusWindows.factory()};
+  MainWindowView view{model};
+  std::vector<std::function<bool(QWidget&)>> steps_;
+  std::size_t done_ = 0;
+};
+
+// A typed name that names no file comes back from the dialog, and the upload's own check
+// answers it; the dialog then opens again, and a cancel there ends the command quietly.
+TEST_F(UploadFileDialogTest, TypedNameOfNoFileIsAnsweredByTheUploadAndTheDialogReopens) {
+  QTemporaryDir directory;
+  ASSERT_TRUE(directory.isValid());
+  const QString missing = directory.filePath("no-such-firmware.bin");
+  bool native = true;
+  QString told, title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  script({
+      [&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        if (dialog == nullptr) return false;
+        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (name == nullptr) return false;
+        QTest::keyClicks(name, missing);
+        QTest::keyClick(name, Qt::Key_Return);
+        return true;
+      },
+      [&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr) return false;
+        told = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+        return true;
+      },
+      [&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        if (dialog == nullptr) return false;
+        dialog->reject();
+        return true;
+      },
+  });
+  QTest::keyClick(view.findChild<QWidget*>("txtIP"), Qt::Key_U, Qt::ControlModifier);
+
+  EXPECT_EQ(done_, 3u);
+  EXPECT_FALSE(native);
+  EXPECT_EQ(told, "No existing " + missing);
+  EXPECT_EQ(title, "VORuvo NMC Information");
+  EXPECT_EQ(icon, QMessageBox::Information);
+  EXPECT_EQ(model.boards.OperationState, operation_state::kIdle);
+  EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST(UploadProgressViewTest, BarShowsTheModelsTextAndScale) {
