@@ -265,6 +265,17 @@ void BindButton(QPushButton* widget, Button& button) {
   Mirror(widget, button, [widget, &button] {
     widget->setText(ToQt(button.caption()));
     widget->setAccessibleName(ToQt(button.caption()));
+    // The style shades a button's face; one given a colour shows that colour plainly.
+    const QString face =
+        button.backColor()
+            ? QString(
+                  "QPushButton { background-color: %1; border: 1px solid palette(dark);"
+                  " border-radius: 3px; padding: 4px; }"
+                  " QPushButton:focus { border: 2px solid palette(highlight); }"
+                  " QPushButton:pressed { background-color: palette(midlight); }")
+                  .arg(ToColor(*button.backColor()).name())
+            : QString();
+    if (widget->styleSheet() != face) widget->setStyleSheet(face);
   });
   QObject::connect(widget, &QPushButton::clicked, [&button] { button.click(); });
 }

@@ -172,10 +172,10 @@ TEST_F(SerialPanelViewTest, ControlsSitWhereDesignedInsideTheirFrames) {
   widget<QPushButton>("Command28")->click();
   auto* list = widget<QTreeWidget>("List23");
   ASSERT_EQ(list->topLevelItemCount(), 64);
-  QCoreApplication::processEvents();
   EXPECT_EQ(list->height(), 64);
   EXPECT_GE(list->width(), 31);
-  EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+  // The list lays out its rows, and shows its scroll bar, a moment later.
+  ASSERT_TRUE(QTest::qWaitFor([list] { return list->verticalScrollBar()->isVisible(); }));
   // The view's own measure of what its rows need, against the room they have.
   const QModelIndex widest = list->model()->index(63, 0);
   ASSERT_EQ(widest.data().toString(), "64");

@@ -132,7 +132,8 @@ TEST_F(UploadFileDialogTest, TypedNameOfNoFileIsAnsweredByTheUploadAndTheDialogR
         native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         if (name == nullptr) return false;
-        QTest::keyClicks(name, missing);
+        dialog->setDirectory(directory.path());
+        QTest::keyClicks(name, "no-such-firmware.bin");
         QTest::keyClick(name, Qt::Key_Return);
         return true;
       },
