@@ -21,20 +21,13 @@ scripts/install-deps.sh clang-tidy-14 clazy
 [ -f "$build_dir/compile_commands.json" ] ||
   { echo "tidy: no $build_dir/compile_commands.json; run scripts/build.sh first" >&2; exit 2; }
 
-# Folders being reworked: left out of the default run until the rework lands (their
-# findings go to the rework), then this becomes empty.
-reworked_core='config|engine'
-reworked="^src/core/($reworked_core)/"
-# Their headers too: every other folder of src/core, src/qt, src/ui and tools.
-core_dirs=$(find src/core -mindepth 1 -maxdepth 1 -type d -printf '%f\n' |
-  grep -Ev "^($reworked_core)\$" | paste -sd '|')
-header_filter="/(src/(qt|ui)|src/core/($core_dirs)|tools)/"
+# Our headers: src/core, src/qt, src/ui and tools (not Qt's or the system's).
+header_filter="/(src/(core|qt|ui)|tools)/"
 if [ "$#" -gt 0 ]; then
   files=("$@")
 else
   # The _win.cpp files need Windows headers; cmake/windows-core compiles them.
-  mapfile -t files < <(git ls-files -- 'src/*.cpp' 'tools/*.cpp' | grep -v '_win\.cpp$' |
-    { if $naming; then cat; else grep -Ev "$reworked"; fi; })
+  mapfile -t files < <(git ls-files -- 'src/*.cpp' 'tools/*.cpp' | grep -v '_win\.cpp$')
 fi
 
 list="$(mktemp -t lanthorn-tidy.XXXXXX)"

@@ -38,7 +38,8 @@ void Mirror(W* widget, Control& control, F apply) {
   });
 }
 
-QColor ToColor(Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+// Rgb is 0x00RRGGBB like QRgb; QColor takes the low three bytes and makes it opaque.
+QColor ToColor(Rgb rgb) { return QColor(QRgb{rgb}); }
 
 // The character code a typed key gives in the system code page; 0 when the key types none.
 // Ctrl with a letter types its control character (Ctrl+V is 22), as on the original

@@ -77,7 +77,8 @@ void FirmwareSession::ReadAvailable() {
     const auto* bytes = reinterpret_cast<const uchar*>(prefix_.constData());
     length_ = qint64{bytes[0]} << 24 | qint64{bytes[1]} << 16 | qint64{bytes[2]} << 8 | bytes[3];
     Log(QStringLiteral("firmware length %1 announced").arg(length_));
-    Log(QStringLiteral("length at %1 ms").arg(clock_.nsecsElapsed() / 1e6, 0, 'f', 3));
+    Log(QStringLiteral("length at %1 ms")
+            .arg(static_cast<double>(clock_.nsecsElapsed()) / 1e6, 0, 'f', 3));
     if (length_ == 0 || length_ > kMaxFirmwareLength) {
       Finish(QStringLiteral("firmware failed: announced length %1 is outside 1..%2")
                  .arg(length_)
@@ -125,7 +126,7 @@ void FirmwareSession::ReadBody() {
 }
 
 void FirmwareSession::NoteChunkArrivals(qint64 from, qint64 to) {
-  const double at = clock_.nsecsElapsed() / 1e6;
+  const double at = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
   for (qint64 start = (from + kChunkSize - 1) / kChunkSize * kChunkSize; start < to;
        start += kChunkSize) {
     Log(QStringLiteral("chunk %1 at %2 ms").arg(start / kChunkSize + 1).arg(at, 0, 'f', 3));
@@ -168,10 +169,9 @@ void FirmwareSession::CheckComplete() {
     }
   }
   Finish(QStringLiteral("firmware ok %1 bytes for %2 sha256 %3")
-             .arg(length_)
-             .arg(mac_text_)
-             .arg(QString::fromLatin1(
-                 QCryptographicHash::hash(body_, QCryptographicHash::Sha256).toHex())),
+             .arg(QString::number(length_), mac_text_,
+                  QString::fromLatin1(
+                      QCryptographicHash::hash(body_, QCryptographicHash::Sha256).toHex())),
          Ending::kClose);
 }
 

@@ -90,25 +90,24 @@ QString SetMac(BoardConfig& record, const QJsonValue& value) {
 }
 
 QString SetFirmwareVersion(BoardConfig& record, const QJsonValue& value) {
-  const QString kExpected =
-      QStringLiteral("expects \"major.minor\" or [major, minor], each 0..255");
+  constexpr QLatin1String kExpected("expects \"major.minor\" or [major, minor], each 0..255");
   QJsonArray parts;
   if (value.isString()) {
     const QStringList texts = value.toString().split(QLatin1Char('.'));
-    if (texts.size() != 2) return kExpected;
+    if (texts.size() != 2) return QString(kExpected);
     for (const QString& text : texts) {
       bool ok = false;
       const int number = text.toInt(&ok);
-      if (!ok) return kExpected;
+      if (!ok) return QString(kExpected);
       parts.append(number);
     }
   } else if (value.isArray()) {
     parts = value.toArray();
   }
-  if (parts.size() != 2) return kExpected;
+  if (parts.size() != 2) return QString(kExpected);
   for (int i = 0; i < 2; ++i) {
     const std::optional<std::uint8_t> byte = ByteValue(parts[i]);
-    if (!byte) return kExpected;
+    if (!byte) return QString(kExpected);
     record.FirmwareVersion[static_cast<std::size_t>(i)] = *byte;
   }
   return {};
@@ -124,12 +123,12 @@ QString SetServerDomain(BoardConfig& record, const QJsonValue& value) {
 }
 
 QString SetTrailer(BoardConfig& record, const QJsonValue& value) {
-  const QString kExpected = QStringLiteral("expects three numbers 0..255");
+  constexpr QLatin1String kExpected("expects three numbers 0..255");
   const QJsonArray parts = value.toArray();
-  if (!value.isArray() || parts.size() != 3) return kExpected;
+  if (!value.isArray() || parts.size() != 3) return QString(kExpected);
   for (int i = 0; i < 3; ++i) {
     const std::optional<std::uint8_t> byte = ByteValue(parts[i]);
-    if (!byte) return kExpected;
+    if (!byte) return QString(kExpected);
     record.Trailer[static_cast<std::size_t>(i)] = *byte;
   }
   return {};
@@ -186,9 +185,10 @@ constexpr BehaviourKey kBehaviourKeys[] = {
 QString ApplyKey(SimModule& module, const QString& key, const QJsonValue& value) {
   if (key == QLatin1String("faults")) {
     if (!value.isArray()) return QStringLiteral("expects a list of fault texts");
-    for (const QJsonValue& fault : value.toArray()) {
+    const QJsonArray faults = value.toArray();
+    for (const auto& fault : faults) {
       if (!fault.isString()) return QStringLiteral("expects a list of fault texts");
-      const QString problem = ApplyFault(module.behaviour, fault.toString());
+      QString problem = ApplyFault(module.behaviour, fault.toString());
       if (!problem.isEmpty()) return problem;
     }
     return {};
@@ -218,7 +218,8 @@ QString Reorder(const QJsonValue& order, std::vector<SimModule>* modules) {
   if (!order.isArray()) return QStringLiteral("\"order\" expects a list of MAC texts");
   std::vector<SimModule> ordered;
   std::set<std::size_t> taken;
-  for (const QJsonValue& entry : order.toArray()) {
+  const QJsonArray entries = order.toArray();
+  for (const auto& entry : entries) {
     const std::optional<MacBytes> mac = ParseMac(entry.toString());
     if (!entry.isString() || !mac) return QStringLiteral("\"order\" expects a list of MAC texts");
     std::optional<std::size_t> found;

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QNetworkInterface>
 #include <QProcessEnvironment>
-#include <QSet>
+#include <QStringList>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 
@@ -113,9 +115,14 @@ Safety
   boardsims share the configuration port, each answering what arrives on its interface.
 )";
 
-const QSet<QString> kPrivateLanInterfaces = {QStringLiteral("lo"), QStringLiteral("lan0"),
-                                             QStringLiteral("lan0peer"), QStringLiteral("lan1"),
-                                             QStringLiteral("lan1peer")};
+constexpr std::array<QLatin1String, 5> kPrivateLanInterfaces = {
+    QLatin1String("lo"), QLatin1String("lan0"), QLatin1String("lan0peer"), QLatin1String("lan1"),
+    QLatin1String("lan1peer")};
+
+bool IsPrivateLanInterface(const QString& name) {
+  return std::any_of(kPrivateLanInterfaces.begin(), kPrivateLanInterfaces.end(),
+                     [&name](QLatin1String known) { return name == known; });
+}
 
 bool ParseNumber(const QString& text, qint64 low, qint64 high, qint64* value) {
   bool ok = false;
@@ -258,8 +265,9 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, SimOptions* options,
     std::fflush(stdout);
     return ParseOutcome::kHelpShown;
   }
-  if (!parser.positionalArguments().isEmpty()) {
-    *error = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first());
+  const QStringList extra_arguments = parser.positionalArguments();
+  if (!extra_arguments.isEmpty()) {
+    *error = QStringLiteral("unexpected argument \"%1\"").arg(extra_arguments.first());
     return ParseOutcome::kError;
   }
 
@@ -345,7 +353,7 @@ QString PrivateLanProblem() {
            kHint;
   }
   for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
-    if (!kPrivateLanInterfaces.contains(interface.name())) {
+    if (!IsPrivateLanInterface(interface.name())) {
       return QStringLiteral("refusing to run outside the private LAN (unexpected interface %1)")
                  .arg(interface.name()) +
              kHint;

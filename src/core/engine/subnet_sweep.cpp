@@ -8,7 +8,7 @@ namespace lanthorn {
 namespace {
 
 // Room for the results of the probes under way and of as many already settled.
-constexpr std::size_t kLookahead = 2 * kProbesInFlight;
+constexpr std::size_t kLookahead = 2 * std::size_t{kProbesInFlight};
 
 // A connect the system turns down at once is a host that refuses, not a failing step.
 bool IsRefusal(int number) {
