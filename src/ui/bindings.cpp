@@ -42,8 +42,8 @@ void Mirror(W* widget, Control& control, F apply) {
 QColor ToColor(Rgb rgb) { return QColor(QRgb{rgb}); }
 
 // The character code a typed key gives in the system code page; 0 when the key types none.
-// Ctrl with a letter types its control character (Ctrl+V is 22), as on the original
-// platform, so the filters see it.
+// Ctrl with a letter types its control character (Ctrl+V is 22), as on Windows, so the
+// filters see it.
 int TypedCharacterCode(const QKeyEvent* event) {
   const int key = event->key();
   if (key == Qt::Key_Backspace) return 8;
