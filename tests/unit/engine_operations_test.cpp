@@ -395,10 +395,13 @@ TEST_F(EngineTest, FirmwareVerdictFollowsHowTheConnectionEnds) {
         break;
     }
     EXPECT_EQ(verdict, c.verdict);
-    // A verdict is given once.
+    // A verdict is given once, and a driver still in its chunk loop reads no further.
     if (verdict != FirmwareVerdict::kPending) {
       EXPECT_EQ(send.ConnectionEnded(0), FirmwareVerdict::kPending);
       EXPECT_EQ(send.Fail(), FirmwareVerdict::kPending);
+      if (send.moreChunks()) {
+        EXPECT_THROW(send.NextChunk(), FileError);
+      }
     }
   }
 }

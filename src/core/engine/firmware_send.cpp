@@ -53,6 +53,8 @@ Bytes FirmwareSend::Begin(std::unique_ptr<FirmwareReader> file, double now_ms) {
 }
 
 Bytes FirmwareSend::NextChunk() {
+  // The window's driver handles events between chunks; a close heard there ends the send.
+  if (ended_) throw FileError("The firmware send has ended");
   const std::size_t chunk = static_cast<std::size_t>(
       std::min<std::uint64_t>(kFirmwareChunkSize, length_ - sent_ - pending_));
   Bytes bytes = file_->Read(chunk);

@@ -54,7 +54,7 @@ class FirmwareSend {
   bool moreChunks() const { return sent_ + pending_ < length_; }
   // When the next chunk may be handed over.
   double nextChunkDue() const { return next_due_; }
-  // Reads the next chunk (at most 1024 bytes). Throws FileError.
+  // Reads the next chunk (at most 1024 bytes). Throws FileError, also once the send ended.
   Bytes NextChunk();
   // The chunk read last went to the socket at `now_ms`.
   void ChunkHandedOver(double now_ms);
