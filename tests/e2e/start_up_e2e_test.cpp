@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include "e2e_support.h"
@@ -56,11 +57,17 @@ TEST(StartUpE2eTest, BroadcastAnswerReachesTheBoardListOnlyWhileSearching) {
   QTest::qWait(200);
   EXPECT_TRUE(rows.empty());
 
-  app.model().boards.OperationState = operation_state::kSearching;
-  app.model().boards.NextBoardIndex = 1;
-  broadcast(TestRecord::WithMac(2));
+  // An answer that arrives inside the search's wait is listed.
+  QTimer::singleShot(200, [&broadcast] { broadcast(TestRecord::WithMac(2)); });
+  app.model().configuration.SearchBoards();
   ASSERT_TRUE(WaitFor([&rows] { return rows.size() == 1; }, 3000));
   EXPECT_EQ(rows[0].key, TestRecord::WithMac(2).macText());
+
+  // Once the state has left Searching, a late answer is not.
+  app.model().boards.ReturnToIdle();
+  broadcast(TestRecord::WithMac(3));
+  QTest::qWait(200);
+  EXPECT_EQ(rows.size(), 1u);
 }
 
 TEST(StartUpE2eTest, StartUpScreenShowsTheFirstPanel) {

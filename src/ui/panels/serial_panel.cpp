@@ -1,5 +1,6 @@
 #include "ui/panels/serial_panel.h"
 
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "serial/com_port.h"
 #include "serial/tcp_relay.h"
@@ -28,7 +30,10 @@ int WidthForNumbers(const QTreeWidget* list) {
   const QStyle* style = list->style();
   // Item views keep this margin on each side of a row's text.
   const int text_margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
-  return list->fontMetrics().horizontalAdvance(QString::number(kComPortCount)) + 2 * text_margin +
+  // The row lays its text out in fractional pixels and rounds the width up, so measure it so.
+  const int number_width = static_cast<int>(
+      std::ceil(QFontMetricsF(list->font()).horizontalAdvance(QString::number(kComPortCount))));
+  return number_width + 2 * text_margin +
          style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + 2 * list->frameWidth();
 }
 
