@@ -6,8 +6,12 @@
 # --fleet moves lan0peer into a namespace of its own, the far side of the cable where the
 # modules live, which lasts as long as COMMAND. Inside such a LAN, --far-side runs a command
 # (boardsim) there, first giving lan0peer each module address named (10.77.0.2 to .254).
+# --two-interfaces gives the PC two interfaces on one network instead (wired and WiFi on
+# one office LAN): lan0 10.77.0.1/24 and lan2 10.77.0.2/24, whose peers a bridge, br0,
+# joins on the far side; --far-side then puts the module addresses (10.77.0.3 to .254) on
+# br0.
 #
-#   scripts/private-lan.sh [--second-segment] [--fleet] COMMAND [ARG...]
+#   scripts/private-lan.sh [--second-segment] [--fleet | --two-interfaces] COMMAND [ARG...]
 #   scripts/private-lan.sh --far-side [--address 10.77.0.N]... COMMAND [ARG...]
 set -euo pipefail
 
@@ -35,15 +39,70 @@ fleet_setup() {
   setpriv --pdeathsig KILL -- sleep infinity </dev/null >/dev/null 2>&1 &
 }
 
+# --- Two interfaces on one network: lan0 and lan2, bridged on the far side ---
+
+two_interfaces_pc_side="lo lan0 lan2"
+two_interfaces_far_side="lo lan0peer lan2peer br0"
+
+# Each address answers ARP on its own interface only, so that a module's answer to
+# 10.77.0.2 comes in on lan2; and an answer may come in on either interface although the
+# route back leaves by the first one.
+two_interfaces_conf() {
+  local conf
+  for conf in all lan0 lan2; do
+    echo 1 >"/proc/sys/net/ipv4/conf/$conf/arp_ignore"
+    echo 2 >"/proc/sys/net/ipv4/conf/$conf/arp_announce"
+    echo 0 >"/proc/sys/net/ipv4/conf/$conf/rp_filter"
+  done
+}
+
+two_interfaces_setup() {
+  local own holder
+  ip link set lo up
+  ip link add lan0 type veth peer name lan0peer
+  ip link add lan2 type veth peer name lan2peer
+  own="$(readlink /proc/self/ns/net)"
+  setpriv --pdeathsig KILL -- unshare --net -- sleep infinity </dev/null >/dev/null 2>&1 &
+  holder=$!
+  while [ "$(readlink "/proc/$holder/ns/net" 2>/dev/null)" = "$own" ]; do sleep 0.01; done
+  if ! kill -0 "$holder" 2>/dev/null; then
+    echo "private-lan: the far side's namespace could not be made" >&2
+    exit 2
+  fi
+  ip link set lan0peer netns "$holder"
+  ip link set lan2peer netns "$holder"
+  nsenter --net="/proc/$holder/ns/net" -- sh -c '
+    ip link set lo up && ip link add br0 type bridge &&
+    ip link set lan0peer master br0 && ip link set lan2peer master br0 &&
+    ip link set lan0peer up && ip link set lan2peer up && ip link set br0 up'
+  ip addr add 10.77.0.1/24 dev lan0
+  ip addr add 10.77.0.2/24 dev lan2
+  two_interfaces_conf
+  ip link set lan0 up
+  ip link set lan2 up
+  # Each interface has its default route, as both would get one from the office's DHCP.
+  ip route add default dev lan0
+  ip route add default dev lan2 metric 100
+  export LANTHORN_PRIVATE_LAN_FAR_SIDE="$holder"
+  setpriv --pdeathsig KILL -- sleep infinity </dev/null >/dev/null 2>&1 &
+}
+
 # --far-side [--address A]... COMMAND: enters the far side, adds the addresses, runs COMMAND.
 far_side_run() {
-  local addresses=() again=() address
+  local addresses=() again=() address lowest=2 far_interfaces="$fleet_far_side_interfaces"
+  local module_interface=lan0peer
+  if [ "${LANTHORN_PRIVATE_LAN_SEGMENTS:-}" = two-interfaces ]; then
+    # 10.77.0.2 is the PC's second interface there.
+    lowest=3
+    far_interfaces="$two_interfaces_far_side"
+    module_interface=br0
+  fi
   while [ "${1:-}" = "--address" ]; do
     address="${2:-}"
     # Module addresses only: the /24 of the private LAN, never the PC's own 10.77.0.1.
-    if ! [[ "$address" =~ ^10\.77\.0\.([0-9]{1,3})$ ]] || [ "${BASH_REMATCH[1]}" -lt 2 ] ||
-      [ "${BASH_REMATCH[1]}" -gt 254 ]; then
-      echo "private-lan: --address expects 10.77.0.2 to 10.77.0.254, not \"$address\"" >&2
+    if ! [[ "$address" =~ ^10\.77\.0\.([0-9]{1,3})$ ]] ||
+      [ "${BASH_REMATCH[1]}" -lt "$lowest" ] || [ "${BASH_REMATCH[1]}" -gt 254 ]; then
+      echo "private-lan: --address expects 10.77.0.$lowest to 10.77.0.254, not \"$address\"" >&2
       exit 2
     fi
     addresses+=("$address")
@@ -56,7 +115,7 @@ far_side_run() {
   fi
   if [ "${LANTHORN_PRIVATE_LAN:-}" = "ready" ]; then
     if [ -z "${LANTHORN_PRIVATE_LAN_FAR_SIDE:-}" ]; then
-      echo "private-lan: --far-side needs a LAN made with --fleet" >&2
+      echo "private-lan: --far-side needs a LAN made with --fleet or --two-interfaces" >&2
       exit 2
     fi
     export LANTHORN_PRIVATE_LAN=far-side
@@ -66,9 +125,9 @@ far_side_run() {
     echo "private-lan: --far-side runs only inside the private LAN" >&2
     exit 2
   fi
-  only_private_interfaces "$fleet_far_side_interfaces" || exit 3
+  only_private_interfaces "$far_interfaces" || exit 3
   for address in "${addresses[@]}"; do
-    ip addr replace "$address/24" dev lan0peer
+    ip addr replace "$address/24" dev "$module_interface"
   done
   export LANTHORN_PRIVATE_LAN=ready
   exec "$@"
@@ -81,16 +140,20 @@ fi
 if [ "${1:-}" = "--fleet" ]; then
   export LANTHORN_PRIVATE_LAN_FLEET=1
   shift
+elif [ "${1:-}" = "--two-interfaces" ]; then
+  export LANTHORN_PRIVATE_LAN_SEGMENTS=two-interfaces
+  shift
 fi
 if [ "$#" -eq 0 ]; then
-  echo "usage: $0 [--second-segment] [--fleet] COMMAND [ARG...]" >&2
+  echo "usage: $0 [--second-segment] [--fleet | --two-interfaces] COMMAND [ARG...]" >&2
   exit 2
 fi
 segments="${LANTHORN_PRIVATE_LAN_SEGMENTS:-1}"
 case "$segments" in
   1) private_interfaces="lo lan0 lan0peer" ;;
   2) private_interfaces="lo lan0 lan0peer lan1 lan1peer" ;;
-  *) echo "private-lan: LANTHORN_PRIVATE_LAN_SEGMENTS must be 1 or 2" >&2; exit 2 ;;
+  two-interfaces) private_interfaces="$two_interfaces_pc_side" ;;
+  *) echo "private-lan: LANTHORN_PRIVATE_LAN_SEGMENTS must be 1, 2 or two-interfaces" >&2; exit 2 ;;
 esac
 
 only_private_interfaces() {
@@ -115,6 +178,11 @@ fi
 
 if [ "${LANTHORN_PRIVATE_LAN:-}" = "setup" ]; then
   only_private_interfaces "lo" || exit 3
+  if [ "$segments" = two-interfaces ]; then
+    two_interfaces_setup
+    export LANTHORN_PRIVATE_LAN=ready
+    exec "$@"
+  fi
   ip link set lo up
   ip link add lan0 type veth peer name lan0peer
   ip addr add 10.77.0.1/24 dev lan0

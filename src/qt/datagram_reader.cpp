@@ -36,6 +36,9 @@ void DatagramReader::run() {
       ReceivedDatagram datagram;
       datagram.data = QByteArray(raw->data.data(), static_cast<qsizetype>(raw->data.size()));
       if (raw->sender_ipv4) datagram.sender = QHostAddress(*raw->sender_ipv4);
+      if (raw->interface_index) {
+        datagram.arrival = {std::move(raw->interface_name), *raw->interface_index};
+      }
       add(std::move(datagram));
     }
   }

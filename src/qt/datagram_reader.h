@@ -11,6 +11,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/network_interfaces.h"
+
 namespace lanthorn {
 
 class DatagramWait;
@@ -19,6 +21,7 @@ class DatagramWait;
 struct ReceivedDatagram {
   QByteArray data;
   QHostAddress sender;
+  InterfaceId arrival;  // where it came in; unknown when the system does not tell
 };
 
 // Empties a bound UDP socket's kernel receive buffer on a thread of its own into a queue

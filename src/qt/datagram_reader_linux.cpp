@@ -1,3 +1,4 @@
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -6,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "qt/datagram_reader_wait.h"
 
@@ -18,7 +20,11 @@ constexpr std::size_t kLargestDatagram = 65536;
 }  // namespace
 
 DatagramWait::DatagramWait(std::intptr_t descriptor)
-    : descriptor_(descriptor), wake_(eventfd(0, EFD_CLOEXEC)), buffer_(kLargestDatagram) {}
+    : descriptor_(descriptor), wake_(eventfd(0, EFD_CLOEXEC)), buffer_(kLargestDatagram) {
+  // Each datagram then tells the interface it came in on.
+  const int on = 1;
+  ::setsockopt(static_cast<int>(descriptor_), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+}
 
 DatagramWait::~DatagramWait() {
   if (wake_ >= 0) ::close(wake_);
@@ -40,14 +46,32 @@ std::optional<RawDatagram> DatagramWait::Receive() {
   // it are still there.
   for (int errors = 0; errors < 16;) {
     sockaddr_in sender{};
-    socklen_t sender_size = sizeof sender;
-    const ssize_t size =
-        ::recvfrom(static_cast<int>(descriptor_), buffer_.data(), buffer_.size(), MSG_DONTWAIT,
-                   reinterpret_cast<sockaddr*>(&sender), &sender_size);
+    iovec payload{buffer_.data(), buffer_.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = sizeof sender;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t size = ::recvmsg(static_cast<int>(descriptor_), &message, MSG_DONTWAIT);
     if (size >= 0) {
       RawDatagram datagram;
       datagram.data.assign(buffer_.data(), buffer_.data() + size);
       if (sender.sin_family == AF_INET) datagram.sender_ipv4 = ntohl(sender.sin_addr.s_addr);
+      for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
+           item = CMSG_NXTHDR(&message, item)) {
+        if (item->cmsg_level != IPPROTO_IP || item->cmsg_type != IP_PKTINFO) continue;
+        in_pktinfo info{};
+        std::memcpy(&info, CMSG_DATA(item), sizeof info);
+        datagram.interface_index = info.ipi_ifindex;
+        // Named now: by the time anyone asks, the interface may be gone.
+        char name[IF_NAMESIZE] = {};
+        if (::if_indextoname(static_cast<unsigned>(info.ipi_ifindex), name) != nullptr) {
+          datagram.interface_name = name;
+        }
+      }
       return datagram;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace lanthorn {
@@ -15,6 +16,10 @@ struct RawDatagram {
   std::vector<char> data;
   // The sender's IPv4 address in host byte order; empty when the sender was not IPv4.
   std::optional<std::uint32_t> sender_ipv4;
+  // The interface it arrived on, by the system's index and name; empty where the system
+  // does not tell.
+  std::optional<int> interface_index;
+  std::string interface_name;
 };
 
 // The system's half of DatagramReader: waits on a bound UDP socket and reads from it. The

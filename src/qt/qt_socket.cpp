@@ -388,6 +388,7 @@ void QtSocket::deliverDatagrams() {
     std::optional<ReceivedDatagram> datagram = reader_->take();
     if (!datagram) break;
     remote_host_ip_ = addressText(datagram->sender);
+    arrival_ = std::move(datagram->arrival);
     std::optional<QByteArray> outer = std::exchange(datagram_, std::move(datagram->data));
     if (!raise("DataArrival", handlers_.dataArrival, static_cast<long>(datagram_->size()))) {
       return;

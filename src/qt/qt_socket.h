@@ -69,6 +69,7 @@ class QtSocket : public QObject, public Socket {
   int remotePort() const override { return remote_port_; }
   void setRemotePort(int port) override { remote_port_ = port; }
   std::string remoteHostIP() const override { return remote_host_ip_; }
+  InterfaceId arrivalInterface() const override { return arrival_; }
   int state() const override { return state_; }
   long bytesReceived() const override;
   long bytesToWrite() const override;
@@ -115,6 +116,7 @@ class QtSocket : public QObject, public Socket {
   std::string remote_host_;
   int remote_port_ = 0;
   std::string remote_host_ip_;
+  InterfaceId arrival_;
   int state_ = socket_state::kClosed;
 
   // Qt objects are made on first use and kept across Close, so that a handler may close

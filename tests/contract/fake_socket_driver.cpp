@@ -12,6 +12,7 @@ namespace {
 constexpr int kAcceptingPort = 7001;
 constexpr int kRefusingPort = 7002;
 constexpr const char* kLoopbackHost = "127.0.0.1";
+const InterfaceId kLoopbackInterface{"lo", 1};
 
 // The fake sockets and a simulated loopback network: what a real network would do
 // happens when the driver runs, never inside a call of the socket under test.
@@ -63,6 +64,8 @@ class FakeSocketDriver : public SocketDriver {
   std::unique_ptr<UdpPeer> udpPeer() override {
     return std::make_unique<Datagrams>(*this, next_udp_port_++);
   }
+
+  InterfaceId loopbackInterface() override { return kLoopbackInterface; }
 
   bool runUntil(const std::function<bool()>& done) override {
     while (!done()) {
@@ -116,7 +119,7 @@ class FakeSocketDriver : public SocketDriver {
         for (FakeSocket* socket : driver_.sockets()) {
           if (socket->protocol() == SocketProtocol::Udp && socket->state() == socket_state::kOpen &&
               socket->localPort() == port) {
-            socket->deliverDatagram(datagram, kLoopbackHost);
+            socket->deliverDatagram(datagram, kLoopbackHost, kLoopbackInterface);
             return;
           }
         }

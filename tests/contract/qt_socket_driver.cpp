@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -107,6 +108,15 @@ class QtSocketDriver : public SocketDriver {
   }
 
   std::unique_ptr<UdpPeer> udpPeer() override { return std::make_unique<QtDatagrams>(); }
+
+  InterfaceId loopbackInterface() override {
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+      if (interface.flags().testFlag(QNetworkInterface::IsLoopBack)) {
+        return {interface.name().toStdString(), interface.index()};
+      }
+    }
+    return {};
+  }
 
   bool runUntil(const std::function<bool()>& done) override { return waitUntil(done); }
   void runAWhile() override { settle(200); }

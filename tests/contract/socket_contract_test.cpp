@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_socket.h"
 #include "qt_test_support.h"
 #include "socket_driver.h"
 
@@ -276,6 +277,30 @@ TEST_P(SocketContract, DatagramsArriveWhole_WithTheirSender_AndWhatIsNotReadIsLo
   peer->sendTo(socket->localPort(), bytesOf("SETC"));
   ASSERT_TRUE(driver->runUntil([&] { return reads.size() == 2; }));
   EXPECT_THAT(reads, ElementsAre(std::string("6:IM\0N:0:127.0.0.1", 18), "4:SETC:0:127.0.0.1"));
+}
+
+TEST_P(SocketContract, ADatagramTellsTheInterfaceItCameInOn) {
+  auto socket = driver->create(SocketProtocol::Udp);
+  std::vector<InterfaceId> arrivals;
+  SocketHandlers handlers;
+  handlers.dataArrival = [&](long) {
+    arrivals.push_back(socket->arrivalInterface());
+    socket->getData(1);
+  };
+  socket->setHandlers(handlers);
+  EXPECT_EQ(socket->arrivalInterface(), InterfaceId{});
+  socket->setLocalPort(0);
+  socket->bind();
+
+  const InterfaceId loopback = driver->loopbackInterface();
+  ASSERT_NE(loopback.index, 0);
+  ASSERT_FALSE(loopback.name.empty());
+  auto peer = driver->udpPeer();
+  peer->sendTo(socket->localPort(), bytesOf("IMIN"));
+  ASSERT_TRUE(driver->runUntil([&] { return !arrivals.empty(); }));
+  EXPECT_THAT(arrivals, ElementsAre(loopback));
+  // It stays with the last datagram read, as the sender does.
+  EXPECT_EQ(socket->arrivalInterface(), loopback);
 }
 
 TEST_P(SocketContract, SendingOnAClosedUdpSocketBindsIt_AndTheDatagramArrivesExactly) {

@@ -47,6 +47,8 @@ class SocketDriver {
   // A client that connects to our socket listening on `port`.
   virtual std::unique_ptr<TcpPeer> connectTo(int port) = 0;
   virtual std::unique_ptr<UdpPeer> udpPeer() = 0;
+  // The interface the UDP peer's datagrams come in on.
+  virtual InterfaceId loopbackInterface() = 0;
   // Lets the network run until `done` holds; false when it never does.
   virtual bool runUntil(const std::function<bool()>& done) = 0;
   // Lets the network run a while, for checks that something does not happen.

@@ -212,10 +212,12 @@ void FakeSocket::close() {
   stream_.clear();
 }
 
-bool FakeSocket::deliverDatagram(const Bytes& datagram, const std::string& sender) {
+bool FakeSocket::deliverDatagram(const Bytes& datagram, const std::string& sender,
+                                 const InterfaceId& arrival) {
   if (protocol_ != SocketProtocol::Udp || state_ != socket_state::kOpen) return false;
   std::optional<Bytes> outer = std::exchange(datagram_, datagram);
   remote_host_ip_ = sender;
+  arrival_ = arrival;
   if (handlers_.dataArrival) handlers_.dataArrival(static_cast<long>(datagram.size()));
   datagram_ = std::move(outer);
   return true;

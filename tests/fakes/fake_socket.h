@@ -5,11 +5,21 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/socket.h"
+
+namespace lanthorn {
+
+// For test failure messages.
+inline void PrintTo(const InterfaceId& interface, std::ostream* out) {
+  *out << (interface.name.empty() ? "?" : interface.name) << " (" << interface.index << ")";
+}
+
+}  // namespace lanthorn
 
 namespace lanthorn::testing {
 
@@ -56,6 +66,7 @@ class FakeSocket : public Socket {
   int remotePort() const override { return remote_port_; }
   void setRemotePort(int port) override { remote_port_ = port; }
   std::string remoteHostIP() const override { return remote_host_ip_; }
+  InterfaceId arrivalInterface() const override { return arrival_; }
   int state() const override { return state_; }
   long bytesReceived() const override;
   long bytesToWrite() const override { return unwritten_; }
@@ -73,9 +84,11 @@ class FakeSocket : public Socket {
   // The next call of that name throws SocketError with this number; given twice, the next
   // two do ("sendData" covers sendDataVia too).
   void failNext(const std::string& call, int number = socket_error::kOther);
-  // A UDP datagram from `sender` to a bound socket: raises DataArrival with its size; what
-  // the handler does not read is lost, as on a real socket.
-  bool deliverDatagram(const Bytes& datagram, const std::string& sender = "10.77.0.2");
+  // A UDP datagram from `sender` to a bound socket, come in on `arrival` (unknown unless
+  // given): raises DataArrival with its size; what the handler does not read is lost, as on
+  // a real socket.
+  bool deliverDatagram(const Bytes& datagram, const std::string& sender = "10.77.0.2",
+                       const InterfaceId& arrival = {});
   // TCP bytes arriving on the connection; raises DataArrival with the total waiting.
   bool deliverStream(const Bytes& bytes);
   // The pending Connect succeeds.
@@ -112,6 +125,7 @@ class FakeSocket : public Socket {
   std::string remote_host_;
   int remote_port_ = 0;
   std::string remote_host_ip_;
+  InterfaceId arrival_;
   int state_ = socket_state::kClosed;
   std::optional<Bytes> datagram_;  // the UDP datagram being delivered
   Bytes stream_;                   // TCP bytes waiting

@@ -110,14 +110,16 @@ Output (stdout, one line per event, flushed at once)
 Safety
   Without --loopback-only boardsim runs only inside the private LAN made by
   scripts/private-lan.sh: LANTHORN_PRIVATE_LAN must be "ready" and the only network
-  interfaces lo, lan0 and lan0peer (and lan1, lan1peer of its second segment).
+  interfaces lo, lan0 and lan0peer (and lan1, lan1peer of its second segment; lan2 and
+  br0 where the PC has two interfaces on one network).
   --loopback-only binds 127.0.0.1 and never broadcasts. With --interface NAME several
   boardsims share the configuration port, each answering what arrives on its interface.
 )";
 
-constexpr std::array<QLatin1String, 5> kPrivateLanInterfaces = {
-    QLatin1String("lo"), QLatin1String("lan0"), QLatin1String("lan0peer"), QLatin1String("lan1"),
-    QLatin1String("lan1peer")};
+constexpr std::array<QLatin1String, 8> kPrivateLanInterfaces = {
+    QLatin1String("lo"),       QLatin1String("lan0"),     QLatin1String("lan0peer"),
+    QLatin1String("lan1"),     QLatin1String("lan1peer"), QLatin1String("lan2"),
+    QLatin1String("lan2peer"), QLatin1String("br0")};
 
 bool IsPrivateLanInterface(const QString& name) {
   return std::any_of(kPrivateLanInterfaces.begin(), kPrivateLanInterfaces.end(),

@@ -19,6 +19,14 @@ struct InterfaceAddress {
   bool canBroadcast = false;
 };
 
+// One of the PC's network interfaces by the system's name and index; index 0 when the
+// system did not say which.
+struct InterfaceId {
+  std::string name;
+  int index = 0;
+  bool operator==(const InterfaceId&) const = default;
+};
+
 // The PC's own network interfaces, as they are at the moment of asking.
 class NetworkInterfaces {
  public:

@@ -80,6 +80,9 @@ class Socket {
   virtual void setRemotePort(int port) = 0;
   // Sender of the last datagram read; empty before any.
   virtual std::string remoteHostIP() const = 0;
+  // UDP: the PC's interface the last datagram read came in on; unknown before any, and
+  // where the system does not tell.
+  virtual InterfaceId arrivalInterface() const = 0;
   virtual int state() const = 0;
   virtual long bytesReceived() const = 0;
   // TCP: bytes handed to SendData that have not yet gone out to the network.
