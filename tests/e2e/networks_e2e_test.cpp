@@ -68,10 +68,10 @@ TEST_F(NetworksE2eTest, ModulesOfBothNetworksAreListedAndTheSecondNetworksModule
   ASSERT_EQ(driver.seen.size(), 1u);
   EXPECT_EQ(driver.seen[0].kind, "status");
   EXPECT_EQ(driver.seen[0].text, "Saved Successfuly");
-  // The SETT went out on both networks, as FIND did; only the module it names took it.
+  // Unlike FIND, the SETT went out of lan1 alone, where the module's answer came in.
+  EXPECT_EQ(second->CountLinesStartingWith("received SETT for " + second_mac), 1);
   EXPECT_EQ(second->CountLinesStartingWith("stored SETT record for " + second_mac), 1);
-  EXPECT_EQ(first->CountLinesStartingWith("received SETT for " + second_mac), 1);
-  EXPECT_EQ(first->CountLinesStartingWith("stored SETT record"), 0);
+  EXPECT_EQ(first->CountLinesStartingWith("received SETT"), 0);
 }
 
 TEST_F(NetworksE2eTest, OnlyTheModuleOutsideEveryNetworkIsFlagged) {

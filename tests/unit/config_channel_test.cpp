@@ -17,6 +17,7 @@ namespace {
 struct Seen {
   std::vector<std::string> macs;
   std::vector<std::string> senders;
+  std::vector<InterfaceId> interfaces;
 };
 
 class ConfigChannelTest : public ::testing::Test {
@@ -29,6 +30,7 @@ class ConfigChannelTest : public ::testing::Test {
     return channel.Wait(kind, mac, [&seen](const ConfigArrival& arrival) {
       seen.macs.push_back(MacKeyText(arrival.mac()));
       seen.senders.push_back(arrival.sender);
+      seen.interfaces.push_back(arrival.interface);
     });
   }
 
@@ -51,7 +53,8 @@ TEST_F(ConfigChannelTest, EachAnswerReachesTheWaitersOfItsTagAndMac) {
   Bytes long_imin = b.answer("IMIN");
   long_imin.resize(1500, 0xEE);  // the rest of a long datagram never matters
 
-  udp().deliverDatagram(a.answer("IMIN"), "10.77.0.10");
+  const InterfaceId wlan0{"wlan0", 3};
+  udp().deliverDatagram(a.answer("IMIN"), "10.77.0.10", wlan0);
   udp().deliverDatagram(short_setc, "10.77.0.10");
   udp().deliverDatagram(lower, "10.77.0.10");
   udp().deliverDatagram(a.answer("SETT"), "10.77.0.10");  // our own request heard back
@@ -61,6 +64,7 @@ TEST_F(ConfigChannelTest, EachAnswerReachesTheWaitersOfItsTagAndMac) {
 
   EXPECT_EQ(any_imin.macs, (std::vector<std::string>{a.macText(), b.macText()}));
   EXPECT_EQ(any_imin.senders, (std::vector<std::string>{"10.77.0.10", "10.77.0.11"}));
+  EXPECT_EQ(any_imin.interfaces, (std::vector<InterfaceId>{wlan0, InterfaceId{}}));
   EXPECT_EQ(any_setc.macs, (std::vector<std::string>{b.macText(), a.macText()}));
   EXPECT_EQ(setc_of_a.macs, (std::vector<std::string>{a.macText()}));
 }

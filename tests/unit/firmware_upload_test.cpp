@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "config/config_messages.h"
+#include "fake_network_interfaces.h"
 #include "fake_platform.h"
 #include "fake_status_window.h"
 #include "fake_window_services.h"
@@ -347,6 +350,39 @@ TEST_F(FirmwareUploadTest, FailedAnnouncementDoesNotStopTheUpload) {
   upload();
   EXPECT_EQ(result().resultText, "Complete uploading");
   EXPECT_EQ(sends().size(), 2u);
+}
+
+TEST_F(FirmwareUploadTest, FirsGoesOutOfTheInterfaceTheBoardAnsweredOn) {
+  // One network reached by lan0 and wlan0.
+  fake.interfaces.interfaces = {Loopback(), Lan("lan0", 2, "10.77.0.1/24"),
+                                Lan("wlan0", 3, "10.77.0.2/24")};
+  state.SelectedBoardKey = record.macText();
+  addFile("/fw/a.bin", 100);
+  fake.dialogs.chosenFile = "/fw/a.bin";
+  const struct {
+    const char* name;
+    std::optional<InterfaceId> heard;
+    std::vector<int> via;
+  } cases[] = {
+      {"heard on wlan0", InterfaceId{"wlan0", 3}, {3}},
+      {"the system did not tell", InterfaceId{}, {2, 3}},
+      {"not heard at all", std::nullopt, {2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.BoardInterfaces.clear();
+    if (c.heard) state.BoardInterfaces[record.macText()] = *c.heard;
+    statusWindows.shown.clear();
+    clearBroadcasts();
+    upload();
+    std::vector<int> via;
+    const auto& sent = fake.sockets.socket("WinsockUDP").sent();
+    for (std::size_t i = broadcasts_seen; i < sent.size(); ++i) {
+      EXPECT_EQ(sent[i].data, BuildFirsMessage(state.SelectedBoard));
+      via.push_back(sent[i].interfaceIndex);
+    }
+    EXPECT_EQ(via, c.via);
+  }
 }
 
 TEST_F(FirmwareUploadTest, DirectModeWaitsBoundedForTheGoAhead) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app_fixture.h"
+#include "fake_network_interfaces.h"
 
 namespace lanthorn::testing {
 namespace {
@@ -105,6 +110,93 @@ TEST_F(SaveFlowTest, AfterTheStatusWindowClosesLateAnswersAreIgnored) {
   udp().deliverDatagram(board.answer("SETC"));
   EXPECT_EQ(rowKeys(), std::vector<std::string>{board.macText()});
   EXPECT_EQ(app->boards.OperationState, operation_state::kIdle);
+}
+
+// A PC that reaches one network by two interfaces (lan0 and wlan0) and has a second network
+// (lan1): the save goes out of the interface the board's answer came in on.
+class SaveRouteTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    fake.interfaces.interfaces = {Loopback(), Lan("lan0", 2, "10.77.0.1/24"),
+                                  Lan("wlan0", 3, "10.77.0.2/24"), Lan("lan1", 4, "10.78.0.1/24")};
+    AppFixture::SetUp();
+    statusWindows.closeAfter = 500;
+  }
+
+  // Searches, with the board answering once per interface given (unknown: index 0).
+  void searchAnsweredOn(const std::vector<InterfaceId>& arrivals) {
+    std::int64_t at = fake.loop.now() + 50;
+    for (const InterfaceId& arrival : arrivals) {
+      fake.loop.scheduleAt(at += 10, [this, arrival, bytes = board.answer("IMIN")] {
+        udp().deliverDatagram(bytes, "10.77.0.50", arrival);
+      });
+    }
+    app->configuration.SearchBoards();
+    ASSERT_EQ(app->boards.SelectedBoardKey, board.macText());
+  }
+
+  // The interfaces each SETT of one save went out of (0: where the system routes it).
+  std::vector<int> saveGoesOutOf() {
+    const std::size_t before = udp().sent().size();
+    app->configuration.fields.Command2.click();
+    EXPECT_EQ(statusWindows.shown.size(), 1u);
+    std::vector<int> via;
+    for (std::size_t i = before; i < udp().sent().size(); ++i) {
+      const SentData& sent = udp().sent()[i];
+      if (Bytes(sent.data.begin(), sent.data.begin() + 4) == Bytes{'S', 'E', 'T', 'T'}) {
+        via.push_back(sent.interfaceIndex);
+      }
+    }
+    return via;
+  }
+
+  TestRecord board = TestRecord::WithMac(0x42);
+  const InterfaceId lan0{"lan0", 2};
+  const InterfaceId wlan0{"wlan0", 3};
+};
+
+TEST_F(SaveRouteTest, TheSaveGoesOutOfTheInterfaceTheBoardAnsweredOn) {
+  searchAnsweredOn({wlan0, lan0});  // the second answer is dropped, and its interface too
+  EXPECT_EQ(app->boards.BoardInterfaces.at(board.macText()), wlan0);
+  EXPECT_EQ(saveGoesOutOf(), std::vector<int>{3});
+
+  // A new search forgets what the last one heard.
+  statusWindows.shown.clear();
+  searchAnsweredOn({lan0});
+  EXPECT_EQ(saveGoesOutOf(), std::vector<int>{2});
+}
+
+TEST_F(SaveRouteTest, WithoutAUsableInterfaceTheSaveGoesToEveryNetworkThatIsLeft) {
+  struct Case {
+    const char* name;
+    InterfaceId arrival;
+    std::function<void()> meanwhile;
+    std::vector<int> via;
+  };
+  const std::vector<Case> cases = {
+      {"the system did not tell", InterfaceId{}, [] {}, {2, 3, 4}},
+      {"the interface is gone",
+       wlan0,
+       [this] { std::erase_if(fake.interfaces.interfaces, [](auto& i) { return i.index == 3; }); },
+       {2, 4}},
+      {"the interface went down",
+       wlan0,
+       [this] {
+         for (auto& i : fake.interfaces.interfaces) i.up = i.up && i.index != 3;
+       },
+       {2, 4}},
+      // Nothing went out there; every network hears it, that interface included.
+      {"the send fails there", wlan0, [this] { udp().failNext("sendData"); }, {2, 3, 4}},
+  };
+  const std::vector<InterfaceAddress> pc = fake.interfaces.interfaces;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.interfaces.interfaces = pc;
+    statusWindows.shown.clear();
+    searchAnsweredOn({c.arrival});
+    c.meanwhile();
+    EXPECT_EQ(saveGoesOutOf(), c.via);
+  }
 }
 
 }  // namespace

@@ -62,12 +62,17 @@ void BoardDiscovery::BoardRemove() {
     state_.BoardTable.erase(rows[static_cast<std::size_t>(i - 1)].key);
   }
   fields_.ListBoards.clear();
+  state_.BoardInterfaces.clear();
   state_.NextBoardIndex = 1;
 }
 
 // The window takes an IMIN only while it is searching.
 void BoardDiscovery::OnBoardFound(const ConfigArrival& answer) {
-  if (state_.OperationState == operation_state::kSearching) BoardAdd(answer.record);
+  if (state_.OperationState != operation_state::kSearching) return;
+  BoardAdd(answer.record);
+  // Like the record, the interface of the first answer stays.
+  const std::string key = MacKeyText(answer.mac());
+  if (state_.BoardTable.count(key) != 0) state_.BoardInterfaces.emplace(key, answer.interface);
 }
 
 void BoardDiscovery::BoardAdd(const RecordBuffer& record) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/board_config.h"
+#include "platform/network_interfaces.h"
 
 namespace lanthorn {
 
@@ -40,6 +41,9 @@ struct BoardState {
 
   // MAC key text -> stored record; keys are unique.
   std::map<std::string, StoredRecord> BoardTable;
+  // MAC key text -> the PC interface the board's first IMIN came in on, for the boards in
+  // BoardTable; its save and upload go out of that interface.
+  std::map<std::string, InterfaceId> BoardInterfaces;
   BoardConfig SelectedBoard;
   std::string SelectedBoardKey;
   std::int16_t BoardSelected = kFalse;
@@ -47,6 +51,12 @@ struct BoardState {
   std::int16_t NextBoardIndex = 0;
   // Address of the module that receives a firmware upload.
   std::string UploadHost;
+
+  // The index of the interface the board's answer came in on; 0 (every network) unknown.
+  int InterfaceIndexOf(const std::string& key) const {
+    const auto heard = BoardInterfaces.find(key);
+    return heard == BoardInterfaces.end() ? 0 : heard->second.index;
+  }
 };
 
 }  // namespace lanthorn

@@ -72,7 +72,7 @@ void FirmwareUpload::UploadFirmware() {
   }
   if (fields_.chkDirect.value() != 1) {
     try {
-      send_->Announce();
+      send_->Announce(BoardRoute{state_.InterfaceIndexOf(state_.SelectedBoardKey)});
     } catch (const std::exception&) {
     }
     state_.UploadHost = fields_.txtIP.text();

@@ -39,6 +39,7 @@ void SettingsSave::SaveBoardSettings() {
     SettingsWriteOptions options;
     options.wait_ms = 0;  // the status window decides when the result is due
     options.send = !Checked(fields_.chkDirect);
+    options.route = BoardRoute{state_.InterfaceIndexOf(state_.SelectedBoardKey)};
     write_.Start(state_.SelectedBoard, options);
     host_.ShowMsgWindow();
     write_.Cancel();

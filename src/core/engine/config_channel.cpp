@@ -123,6 +123,7 @@ void ConfigChannel::WinsockUDP_DataArrival(long bytes_total) {
   arrival.kind = answer.kind;
   arrival.record = answer.record;
   arrival.sender = WinsockUDP->remoteHostIP();
+  arrival.interface = WinsockUDP->arrivalInterface();
   Dispatch(arrival, false);
 }
 

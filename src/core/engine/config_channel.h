@@ -25,8 +25,8 @@ struct ConfigArrival {
   RecordBuffer record{};
   // The module's address as the socket named the sender; empty when unknown.
   std::string sender;
-  // The PC interface it came in on; 0 while the socket cannot tell.
-  int interface_index = 0;
+  // The PC interface it came in on; unknown (index 0) where the socket cannot tell.
+  InterfaceId interface;
 
   MacBytes mac() const;
 };
