@@ -115,9 +115,10 @@ TEST_F(SerialRelayTest, WhatFindsNoOtherSideIsDropped) {
   EXPECT_FALSE(relay.PortOpen());
   ASSERT_TRUE(client().deliverStream({8}));
   fake.serialPorts.send("/dev/pts/3", {9});
+  EXPECT_TRUE(device->written.empty());
+  // Unplugging erases the device, so it is looked at before.
   fake.serialPorts.unplug("/dev/pts/3");  // the probe's loss, not the bridge's
   EXPECT_TRUE(client().sent().empty());
-  EXPECT_TRUE(device->written.empty());
   EXPECT_EQ(log.lines, std::vector<std::string>{"client 10.77.0.2"});
 }
 
