@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +14,48 @@
 #include "ui/status_window_dialog.h"
 
 namespace lanthorn::testing {
+
+FileDialogDriver::FileDialogDriver() {
+  QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+  timer_.start(20);
+}
+
+void FileDialogDriver::poll() {
+  auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  if (dialog == nullptr || dialog == last_) return;
+  last_ = dialog;
+  ++dialogs;
+  if (path.isEmpty()) {
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    return;
+  }
+  auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+  if (name == nullptr) {
+    ADD_FAILURE() << "the file dialog has no file name box";
+    dialog->reject();
+    return;
+  }
+  // The user goes to the folder, then types the file's name: a whole path handed to the
+  // dialog at once is taken only once its folder model has caught up.
+  const QFileInfo file(path);
+  dialog->setDirectory(file.absolutePath());
+  QTest::qWait(100);
+  name->setFocus();
+  QTest::keyClicks(name, file.fileName());
+  QTest::keyClick(name, Qt::Key_Return);
+  if (!QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 2000)) {
+    ADD_FAILURE() << "the file dialog did not take " << path.toStdString()
+                  << " (box: " << name->text().toStdString() << ")";
+    dialog->reject();
+    return;
+  }
+  // From when the dialog is gone (its folder model may look into files until then).
+  QObject::connect(dialog, &QObject::destroyed, [this] {
+    QTimer::singleShot(0, [this] {
+      if (accepted) accepted();
+    });
+  });
+}
 
 ModalDriver::ModalDriver() {
   QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });

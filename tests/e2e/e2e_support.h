@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 #include "app/main_window.h"
@@ -33,6 +36,22 @@ class ModalDriver {
  private:
   void poll();
   QTimer timer_;
+};
+
+// Plays the user at the file dialog: goes to the path's folder, types the file's name and
+// presses Enter, or presses Escape when there is no path. Calls `accepted` once the dialog
+// is gone.
+class FileDialogDriver {
+ public:
+  FileDialogDriver();
+  QString path;
+  std::function<void()> accepted;
+  int dialogs = 0;
+
+ private:
+  void poll();
+  QTimer timer_;
+  QPointer<QFileDialog> last_;
 };
 
 // The configurator as it runs: real Qt platform, main window model and view, loaded.

@@ -2,9 +2,7 @@
 // 10.77.0.2/24, and beyond both, on the far side, one module at 10.77.0.100.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -88,20 +86,13 @@ class TwoInterfacesE2eTest : public ::testing::Test {
   }
 
   void upload() {
-    // The file dialog answers with the image; the status window is the ModalDriver's.
-    QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [this] {
-      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        dialog->selectFile(image_path);
-        static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own, which checks the file
-      }
-    });
-    chooser.start(20);
+    files.path = image_path;
     app.view().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app.view()));
     QLineEdit* box = app.widget<QLineEdit>("txtIP");
     box->setFocus();
     QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier);  // returns when the upload is over
+    EXPECT_EQ(files.dialogs, 1);
   }
 
   QTemporaryDir dir;
@@ -110,6 +101,7 @@ class TwoInterfacesE2eTest : public ::testing::Test {
   std::unique_ptr<Boardsim> sim;
   RunningApp app;
   ModalDriver driver;
+  FileDialogDriver files;
 };
 
 TEST_F(TwoInterfacesE2eTest, SaveAndUploadReachTheModuleOnce_ByTheInterfaceItAnsweredOn) {

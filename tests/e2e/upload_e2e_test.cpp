@@ -2,12 +2,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -16,59 +12,6 @@
 
 namespace lanthorn::testing {
 namespace {
-
-// Plays the user at the file dialog: types the path and presses Enter, or presses Escape
-// when there is no path. Calls `accepted` once the dialog is gone.
-class FileDialogDriver {
- public:
-  FileDialogDriver() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-    timer_.start(20);
-  }
-  QString path;
-  std::function<void()> accepted;
-  int dialogs = 0;
-
- private:
-  void poll() {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || dialog == last_) return;
-    last_ = dialog;
-    ++dialogs;
-    if (path.isEmpty()) {
-      QTest::keyClick(dialog, Qt::Key_Escape);
-      return;
-    }
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    if (name == nullptr) {
-      ADD_FAILURE() << "the file dialog has no file name box";
-      dialog->reject();
-      return;
-    }
-    // The user goes to the folder, then types the file's name.
-    const QFileInfo file(path);
-    dialog->setDirectory(file.absolutePath());
-    QTest::qWait(100);
-    name->setFocus();
-    QTest::keyClicks(name, file.fileName());
-    QTest::keyClick(name, Qt::Key_Return);
-    if (!QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 2000)) {
-      ADD_FAILURE() << "the file dialog did not take " << path.toStdString()
-                    << " (box: " << name->text().toStdString() << ")";
-      dialog->reject();
-      return;
-    }
-    // From when the dialog is gone (its folder model may look into files until then).
-    QObject::connect(dialog, &QObject::destroyed, [this] {
-      QTimer::singleShot(0, [this] {
-        if (accepted) accepted();
-      });
-    });
-  }
-
-  QTimer timer_;
-  QPointer<QFileDialog> last_;
-};
 
 // Counts every open or read of one file from the moment it is armed.
 class FileReads {

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -107,8 +109,14 @@ TEST(QtDialogsTest, OpenFileGivesTheChosenPath_OrNothingOnCancel) {
   EXPECT_EQ(filters, (QStringList{"Bin File (*.bin)", "All File (*.*)"}));
 
   whenOpen<QFileDialog>([&](QFileDialog& dialog) {
-    dialog.selectFile(firmware);
-    static_cast<QDialog&>(dialog).accept();
+    // The user goes to the folder and types the name; a dialog that does not take it is
+    // closed, so that the test fails rather than waits.
+    dialog.setDirectory(directory.path());
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, "image.bin");
+    QTest::keyClick(name, Qt::Key_Return);
+    if (!QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 2000)) dialog.reject();
   });
   EXPECT_EQ(dialogs.openFile(request), firmware.toStdString());
 }
