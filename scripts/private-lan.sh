@@ -19,10 +19,10 @@ set -euo pipefail
 
 fleet_far_side_interfaces="lo lan0peer"
 
-# Moves lan0peer into a new namespace, held open by a process that the kernel ends when
-# this shell (about to become COMMAND) ends.
-fleet_setup() {
-  local own holder
+# Starts the far side: a new namespace, held open by a process that the kernel ends when
+# this shell (about to become COMMAND) ends, and moves the named interfaces into it.
+far_side_setup() {
+  local own holder dev
   own="$(readlink /proc/self/ns/net)"
   setpriv --pdeathsig KILL -- unshare --net -- sleep infinity </dev/null >/dev/null 2>&1 &
   holder=$!
@@ -31,12 +31,19 @@ fleet_setup() {
     echo "private-lan: the far side's namespace could not be made" >&2
     exit 2
   fi
-  ip link set lan0peer netns "$holder"
-  nsenter --net="/proc/$holder/ns/net" -- sh -c 'ip link set lo up && ip link set lan0peer up'
+  for dev in "$@"; do
+    ip link set "$dev" netns "$holder"
+  done
   export LANTHORN_PRIVATE_LAN_FAR_SIDE="$holder"
   # This side must outlive COMMAND stepping over to the far side: a namespace that no
   # process holds is torn down with its end of the cable.
   setpriv --pdeathsig KILL -- sleep infinity </dev/null >/dev/null 2>&1 &
+}
+
+fleet_setup() {
+  far_side_setup lan0peer
+  nsenter --net="/proc/$LANTHORN_PRIVATE_LAN_FAR_SIDE/ns/net" -- \
+    sh -c 'ip link set lo up && ip link set lan0peer up'
 }
 
 # --- Two interfaces on one network: lan0 and lan2, bridged on the far side ---
@@ -57,21 +64,11 @@ two_interfaces_conf() {
 }
 
 two_interfaces_setup() {
-  local own holder
   ip link set lo up
   ip link add lan0 type veth peer name lan0peer
   ip link add lan2 type veth peer name lan2peer
-  own="$(readlink /proc/self/ns/net)"
-  setpriv --pdeathsig KILL -- unshare --net -- sleep infinity </dev/null >/dev/null 2>&1 &
-  holder=$!
-  while [ "$(readlink "/proc/$holder/ns/net" 2>/dev/null)" = "$own" ]; do sleep 0.01; done
-  if ! kill -0 "$holder" 2>/dev/null; then
-    echo "private-lan: the far side's namespace could not be made" >&2
-    exit 2
-  fi
-  ip link set lan0peer netns "$holder"
-  ip link set lan2peer netns "$holder"
-  nsenter --net="/proc/$holder/ns/net" -- sh -c '
+  far_side_setup lan0peer lan2peer
+  nsenter --net="/proc/$LANTHORN_PRIVATE_LAN_FAR_SIDE/ns/net" -- sh -c '
     ip link set lo up && ip link add br0 type bridge &&
     ip link set lan0peer master br0 && ip link set lan2peer master br0 &&
     ip link set lan0peer up && ip link set lan2peer up && ip link set br0 up'
@@ -83,8 +80,6 @@ two_interfaces_setup() {
   # Each interface has its default route, as both would get one from the office's DHCP.
   ip route add default dev lan0
   ip route add default dev lan2 metric 100
-  export LANTHORN_PRIVATE_LAN_FAR_SIDE="$holder"
-  setpriv --pdeathsig KILL -- sleep infinity </dev/null >/dev/null 2>&1 &
 }
 
 # --far-side [--address A]... COMMAND: enters the far side, adds the addresses, runs COMMAND.
