@@ -1,11 +1,13 @@
 #include "config/firmware_upload.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <optional>
 #include <string_view>
 
 #include "common/show_info.h"
+#include "config/module_reachability.h"
 
 namespace lanthorn {
 
@@ -13,24 +15,15 @@ namespace {
 
 constexpr char kInvalidIp[] = "Invalid IP Address.";
 
-// Four dot-separated whole numbers of 0..255.
+// Four dot-separated whole numbers of 0..255, leading zeros allowed.
 bool ValidModuleAddress(std::string_view text) {
-  int parts = 0;
-  while (true) {
-    const std::size_t dot = text.find('.');
-    const std::string_view part = text.substr(0, dot);
-    if (part.empty()) return false;
-    for (char c : part) {
-      if (c < '0' || c > '9') return false;
-    }
-    unsigned long value = 0;
-    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (error != std::errc() || value > 255) return false;
-    ++parts;
-    if (dot == std::string_view::npos) break;
-    text.remove_prefix(dot + 1);
-  }
-  return parts == 4;
+  const std::vector<std::string_view> parts = AddressParts(text);
+  return parts.size() == 4 && std::all_of(parts.begin(), parts.end(), [](std::string_view part) {
+           unsigned long value = 0;
+           const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+           return !part.empty() && error == std::errc() && end == part.data() + part.size() &&
+                  value <= 255;
+         });
 }
 
 }  // namespace

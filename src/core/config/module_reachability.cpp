@@ -5,23 +5,31 @@
 
 namespace lanthorn {
 
-std::optional<std::uint32_t> ParseIpv4(const std::string& text) {
+std::vector<std::string_view> AddressParts(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t dot = text.find('.'); dot != std::string_view::npos;
+       dot = text.find('.', start)) {
+    parts.push_back(text.substr(start, dot - start));
+    start = dot + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::optional<std::uint32_t> ParseIpv4(std::string_view text) {
+  const std::vector<std::string_view> parts = AddressParts(text);
+  if (parts.size() != 4) return std::nullopt;
   std::uint32_t result = 0;
-  const char* at = text.data();
-  const char* const end = text.data() + text.size();
-  for (int part = 0; part < 4; ++part) {
-    if (part > 0) {
-      if (at == end || *at != '.') return std::nullopt;
-      ++at;
-    }
-    if (at == end || *at < '0' || *at > '9') return std::nullopt;
+  for (const std::string_view part : parts) {
+    if (part.empty() || part.size() > 3) return std::nullopt;
     unsigned value = 0;
-    const auto [next, error] = std::from_chars(at, std::min(end, at + 3), value);
-    if (error != std::errc() || value > 255) return std::nullopt;
-    at = next;
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (error != std::errc() || end != part.data() + part.size() || value > 255) {
+      return std::nullopt;
+    }
     result = (result << 8) | value;
   }
-  if (at != end) return std::nullopt;
   return result;
 }
 

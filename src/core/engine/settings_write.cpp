@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "config/module_reachability.h"
+
 namespace lanthorn {
 
 namespace {
@@ -48,22 +50,10 @@ std::optional<long> ParseDecimal(std::string_view text, long min, long max) {
   return static_cast<long>(value);
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t dot = text.find(separator); dot != std::string_view::npos;
-       dot = text.find(separator, start)) {
-    parts.push_back(text.substr(start, dot - start));
-    start = dot + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 // Stores each accepted part at once, so a refusal at a later part leaves the earlier bytes
 // of the field changed.
 void ReadAddress(const std::string& text, Address& field, AddressField which) {
-  const std::vector<std::string_view> parts = Split(text, '.');
+  const std::vector<std::string_view> parts = AddressParts(text);
   if (parts.size() != field.size()) throw AddressRefused(which);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (parts[i].empty()) throw AddressRefused(which);

@@ -98,7 +98,7 @@ int HexDigit(char c) {
 }
 
 Address ReadAddress(ModuleField field, std::string_view text) {
-  const std::optional<std::uint32_t> number = ParseIpv4(std::string(text));
+  const std::optional<std::uint32_t> number = ParseIpv4(text);
   if (!number) Refuse(field, text, "is not an address (four numbers 0 to 255 joined by \".\")");
   return {static_cast<std::uint8_t>(*number >> 24), static_cast<std::uint8_t>(*number >> 16),
           static_cast<std::uint8_t>(*number >> 8), static_cast<std::uint8_t>(*number)};
