@@ -67,7 +67,7 @@ void frmState::ShowMsg() {
       break;
     case operation_state::kSaving:
       lblTxt.setCaption(kProcessing);
-      result_interval = 1000;
+      result_interval = kSaveResultInterval;
       break;
     case operation_state::kUploading:
       lblTxt.setCaption(kProcessing);

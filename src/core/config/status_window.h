@@ -26,6 +26,8 @@ inline constexpr char kFailToUpload[] = "Fail to upload";
 inline constexpr char kCompleteUploading[] = "Complete uploading";
 
 inline constexpr int kUploadEndInterval = kFirmwareEndWaitMs;
+// How long a save waits for the module's confirmation.
+inline constexpr int kSaveResultInterval = 1000;
 
 // The firmware an upload has prepared for the status window to send.
 class FirmwareTransfer {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace lanthorn {
@@ -59,7 +60,9 @@ void FirmwareSendRunner::Start(const FirmwareTarget& target, std::unique_ptr<Fir
   };
   handlers.close = [this, &j] {
     Handling handling(*this);
-    Judge(j, j.send->ConnectionEnded(j.socket->bytesToWrite()), "The module closed the connection");
+    Judge(j, j.send->ConnectionEnded(j.socket->bytesToWrite()),
+          "The module closed the connection after " + std::to_string(j.send->sent()) +
+              " bytes handed over");
   };
   handlers.error = [this, &j](int, const std::string& description) {
     Handling handling(*this);
@@ -105,7 +108,10 @@ void FirmwareSendRunner::Connect(Job& job) {
     job.socket->connect();
   } catch (const SocketError& error) {
     Judge(job, job.send->Fail(), error.what());
+    return;
   }
+  // A module that never answers would otherwise hold its place for the system's minutes.
+  Schedule(job, loop_.nowMs() + kFirmwareConnectWaitMs);
 }
 
 void FirmwareSendRunner::Connected(Job& job) {
@@ -122,6 +128,10 @@ void FirmwareSendRunner::Connected(Job& job) {
 
 void FirmwareSendRunner::Step(Job& job) {
   try {
+    if (job.stage == Job::Stage::kConnecting) {
+      Judge(job, job.send->Fail(), kNoConnectionInTime);
+      return;
+    }
     if (job.stage == Job::Stage::kEndWait) {
       Judge(job, job.send->ConnectionEnded(job.socket->bytesToWrite()),
             "Bytes were still waiting to go out");

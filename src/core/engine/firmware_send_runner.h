@@ -13,6 +13,10 @@
 
 namespace lanthorn {
 
+// How long a send waits for its connection to port 1470 to stand.
+inline constexpr int kFirmwareConnectWaitMs = 10000;
+inline constexpr char kNoConnectionInTime[] = "No connection within 10 s";
+
 // Where one firmware send goes.
 struct FirmwareTarget {
   BoardConfig record;  // its Mac names the module
