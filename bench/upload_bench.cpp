@@ -5,11 +5,11 @@
 //
 //   scripts/private-lan.sh build/bench/upload_bench
 //
-// With --two-at-once, the engine alone (no window) sends 64 KiB to each of two modules at
-// once, each on its own address behind the far side of the private LAN, and prints each
-// module's gaps:
+// With --many N, the engine alone (no window) sends 64 KiB to one module, then to N modules
+// at once, each on its own address behind the far side of the private LAN, and prints both
+// times, their ratio and each module's gaps:
 //
-//   scripts/private-lan.sh --fleet build/bench/upload_bench --two-at-once
+//   scripts/private-lan.sh --fleet build/bench/upload_bench --many 20
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,9 +34,10 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "config/status_window.h"
 #include "engine/discovery.h"
-#include "engine/firmware_send_runner.h"
 #include "qt/qt_platform.h"
+#include "site/firmware_batch.h"
 #include "ui/configurator.h"
 
 namespace {
@@ -117,14 +119,85 @@ QJsonObject FleetModule(int host) {
       {"Trailer", QJsonArray{0, 0, 0}}};
 }
 
-// The engine without a window: a search, then one firmware send to each module at once.
-int TwoAtOnce() {
+// Starts boardsim on the far side with one module per host; false when it does not come up.
+bool StartFleet(QProcess& boardsim, QByteArray& output, const QString& scenario,
+                const std::vector<int>& hosts) {
+  QStringList arguments = {"--far-side"};
+  for (int host : hosts) arguments << "--address" << QStringLiteral("10.77.0.%1").arg(host);
+  arguments << QStringLiteral(BOARDSIM_PATH) << "--own-addresses"
+            << "--scenario" << scenario;
+  QObject::connect(&boardsim, &QProcess::readyReadStandardOutput,
+                   [&] { output += boardsim.readAllStandardOutput(); });
+  boardsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  boardsim.start(QStringLiteral(PRIVATE_LAN_SCRIPT), arguments);
+  QElapsedTimer wait;
+  wait.start();
+  while (!output.contains("ready\n") && wait.elapsed() < 10000) {
+    if (!boardsim.waitForReadyRead(100) && boardsim.state() != QProcess::Running) break;
+  }
+  return output.contains("ready\n");
+}
+
+// Sends the image to each target as one batch with room for all at once; the time from the
+// start to the batch's end, and each module's result.
+struct BatchRun {
+  double total_ms = 0;
+  std::map<std::string, std::string> results;
+  // The smallest gap between two hand-overs to one module's socket, over all modules.
+  double shortest_handover_gap_ms = 1e9;
+};
+
+BatchRun RunBatch(lanthorn::Platform& platform, lanthorn::ConfigChannel& channel,
+                  const std::vector<lanthorn::FirmwareTarget>& targets, const QByteArray& image) {
+  struct Listener : lanthorn::FirmwareBatchListener {
+    void OnUploadRowChanged(const std::string& mac) override {
+      const lanthorn::FirmwareBatchRow* row = batch->Find(mac);
+      if (row == nullptr || row->sent == 0 || row->sent == last_sent[mac]) return;
+      last_sent[mac] = row->sent;
+      const double now = clock.nsecsElapsed() / 1e6;
+      if (const auto before = handed_over.find(mac); before != handed_over.end()) {
+        shortest_gap = std::min(shortest_gap, now - before->second);
+      }
+      handed_over[mac] = now;
+    }
+    void OnUploadBatchOver() override { over = true; }
+    const lanthorn::FirmwareBatch* batch = nullptr;
+    QElapsedTimer clock;
+    std::map<std::string, std::uint64_t> last_sent;
+    std::map<std::string, double> handed_over;
+    double shortest_gap = 1e9;
+    bool over = false;
+  } listener;
+  lanthorn::FirmwareBatch batch(channel, platform.sockets, platform.eventLoop, listener);
+  listener.batch = &batch;
+  listener.clock.start();
+  batch.SetLimit(static_cast<int>(targets.size()));
+  const lanthorn::Bytes bytes(image.begin(), image.end());
+  QElapsedTimer clock;
+  clock.start();
+  batch.Start(targets, [bytes] { return std::make_unique<BytesReader>(bytes); });
+  while (!listener.over && clock.elapsed() < 300000) platform.eventLoop.waitForEvents();
+  BatchRun run;
+  run.total_ms = clock.nsecsElapsed() / 1e6;
+  run.shortest_handover_gap_ms = listener.shortest_gap;
+  for (const lanthorn::FirmwareBatchRow& row : batch.rows()) {
+    run.results[lanthorn::MacKeyText(row.target.record.Mac)] = row.result;
+  }
+  return run;
+}
+
+// The engine without a window: a search, one 64 KiB upload alone, then `count` at once to
+// as many modules; prints both times, their ratio and each module's gaps between chunks.
+int ManyAtOnce(int count) {
   QTemporaryDir dir;
-  QByteArray bytes(kFileSize, '\0');
-  for (int i = 0; i < kFileSize; ++i) bytes[i] = static_cast<char>(i * 31 + i / 256);
-  const int hosts[] = {10, 11};
+  QByteArray image(kFileSize, '\0');
+  for (int i = 0; i < kFileSize; ++i) image[i] = static_cast<char>(i * 31 + i / 256);
+  std::vector<int> hosts;
   QJsonArray modules;
-  for (int host : hosts) modules.append(FleetModule(host));
+  for (int i = 0; i < count; ++i) {
+    hosts.push_back(10 + i);
+    modules.append(FleetModule(10 + i));
+  }
   const QString scenario = dir.filePath("fleet.json");
   {
     QFile file(scenario);
@@ -133,18 +206,7 @@ int TwoAtOnce() {
   }
   QProcess boardsim;
   QByteArray output;
-  QObject::connect(&boardsim, &QProcess::readyReadStandardOutput,
-                   [&] { output += boardsim.readAllStandardOutput(); });
-  boardsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  boardsim.start(QStringLiteral(PRIVATE_LAN_SCRIPT),
-                 {"--far-side", "--address", "10.77.0.10", "--address", "10.77.0.11",
-                  QStringLiteral(BOARDSIM_PATH), "--own-addresses", "--scenario", scenario});
-  QElapsedTimer wait;
-  wait.start();
-  while (!output.contains("ready\n") && wait.elapsed() < 10000) {
-    if (!boardsim.waitForReadyRead(100) && boardsim.state() != QProcess::Running) break;
-  }
-  if (!output.contains("ready\n")) {
+  if (!StartFleet(boardsim, output, scenario, hosts)) {
     std::fprintf(stderr,
                  "boardsim did not start (run me through scripts/private-lan.sh --fleet)\n");
     return 1;
@@ -164,39 +226,23 @@ int TwoAtOnce() {
   lanthorn::Discovery discovery(channel, platform.eventLoop, found);
   discovery.Start({lanthorn::kDiscoveryWaitMs, true});
   while (!found.ended) platform.eventLoop.waitForEvents();
-  if (found.boards.size() != 2) {
-    std::fprintf(stderr, "%zu modules answered, not 2\n", found.boards.size());
+  if (found.boards.size() != static_cast<std::size_t>(count)) {
+    std::fprintf(stderr, "%zu modules answered, not %d\n", found.boards.size(), count);
     return 1;
   }
-
-  struct Results : lanthorn::FirmwareSendListener {
-    void OnFirmwareProgress(const lanthorn::MacBytes&, std::uint64_t, std::uint64_t) override {}
-    void OnFirmwareResult(const lanthorn::MacBytes& mac, lanthorn::FirmwareOutcome outcome,
-                          const std::string& detail) override {
-      outcomes[lanthorn::MacKeyText(mac)] =
-          outcome == lanthorn::FirmwareOutcome::kDelivered ? "delivered" : "failed: " + detail;
-    }
-    std::map<std::string, std::string> outcomes;
-  } results;
-  lanthorn::FirmwareSendRunner runner(channel, platform.sockets, platform.eventLoop, results);
-  QElapsedTimer clock;
-  clock.start();
+  std::vector<lanthorn::FirmwareTarget> targets;
   for (const lanthorn::ConfigArrival& board : found.boards) {
     const lanthorn::BoardConfig record = lanthorn::BoardConfig::Decode(board.record);
-    std::string host;
-    for (std::uint8_t part : record.LocalIp) {
-      host += (host.empty() ? "" : ".") + std::to_string(part);
-    }
-    runner.Start({record, host, std::nullopt},
-                 std::make_unique<BytesReader>(lanthorn::Bytes(bytes.begin(), bytes.end())));
+    targets.push_back({record, lanthorn::AddressText(record.LocalIp), std::nullopt});
   }
-  while (results.outcomes.size() < 2 && clock.elapsed() < 120000) {
-    platform.eventLoop.waitForEvents();
-  }
-  const double total_ms = clock.nsecsElapsed() / 1e6;
+
+  const BatchRun alone = RunBatch(platform, channel, {targets.front()}, image);
+  const BatchRun many = RunBatch(platform, channel, targets, image);
   boardsim.waitForReadyRead(500);
   output += boardsim.readAllStandardOutput();
 
+  // boardsim notes each module's stream: "MAC: length at t ms", "MAC: chunk k at t ms"; the
+  // module that went alone first has its second stream last.
   const QRegularExpression length_line(QStringLiteral("^(.+): length at ([0-9.]+) ms$"));
   const QRegularExpression chunk_line(QStringLiteral("^(.+): chunk ([0-9]+) at ([0-9.]+) ms$"));
   std::map<std::string, double> length_at;
@@ -204,26 +250,30 @@ int TwoAtOnce() {
   for (const QByteArray& raw : output.split('\n')) {
     const QString line = QString::fromUtf8(raw);
     if (auto m = length_line.match(line); m.hasMatch()) {
-      length_at[m.captured(1).toStdString()] = m.captured(2).toDouble();
+      const std::string mac = m.captured(1).toStdString();
+      length_at[mac] = m.captured(2).toDouble();
+      chunk_at[mac].clear();
     }
     if (auto m = chunk_line.match(line); m.hasMatch()) {
       chunk_at[m.captured(1).toStdString()].push_back(m.captured(3).toDouble());
     }
   }
   int status = 0;
-  for (const auto& [mac, outcome] : results.outcomes) {
-    std::printf(
-        "%s: %s; boardsim: %s\n", mac.c_str(), outcome.c_str(),
-        output.contains(("firmware ok " + std::to_string(kFileSize) + " bytes for " + mac).c_str())
-            ? "every byte as expected"
-            : "STREAM NOT ACCEPTED");
-    PrintGaps(mac.c_str(), chunk_at[mac], length_at[mac]);
-    if (outcome != "delivered" || chunk_at[mac].size() != kFileSize / kChunk) status = 1;
+  for (const auto& [mac, result] : many.results) {
+    const std::vector<double>& chunks = chunk_at[mac];
+    std::printf("%s: %s\n", mac.c_str(), result.c_str());
+    PrintGaps(mac.c_str(), chunks, length_at[mac]);
+    if (result != lanthorn::kCompleteUploading || chunks.size() != kFileSize / kChunk) status = 1;
   }
+  if (alone.results.begin()->second != lanthorn::kCompleteUploading) status = 1;
+  // The pace is the sender's: a chunk that arrives late makes the module see the next gap
+  // a little short, though it was handed over 500 ms after the one before.
   std::printf(
-      "both sends, first FIRS to last result: %.1f ms; one alone at the pace: 500 "
-      "announce + 300 + 500 x %d = %.0f ms\n",
-      total_ms, kFileSize / kChunk, 500 + kPrefixPauseMs + kNominalGapMs * kFileSize / kChunk);
+      "one 64 KiB upload alone: %.1f ms; %d at once: %.1f ms; ratio %.3f (target <= 1.2); "
+      "shortest gap between two hand-overs to one module: %.3f ms (alone %.3f ms)\n",
+      alone.total_ms, count, many.total_ms, many.total_ms / alone.total_ms,
+      many.shortest_handover_gap_ms, alone.shortest_handover_gap_ms);
+  if (many.shortest_handover_gap_ms < kNominalGapMs) status = 1;
   boardsim.kill();
   boardsim.waitForFinished(3000);
   return status;
@@ -234,7 +284,9 @@ int TwoAtOnce() {
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("--two-at-once")) return TwoAtOnce();
+  if (argc > 2 && QLatin1String(argv[1]) == QLatin1String("--many")) {
+    return ManyAtOnce(std::clamp(std::atoi(argv[2]), 1, 200));
+  }
 
   QTemporaryDir dir;
   const QString image = dir.filePath("image.bin");
