@@ -6,15 +6,20 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "boardsim_fleet.h"
+#include "config/status_window.h"
 #include "engine/discovery.h"
 #include "engine/firmware_send_runner.h"
 #include "fake_window_services.h"
 #include "qt/qt_platform.h"
 #include "scenario.h"
+#include "site/firmware_batch.h"
+#include "site/plan_checks.h"
+#include "site/settings_batch.h"
 #include "test_records.h"
 #include "wait.h"
 
@@ -98,6 +103,130 @@ TEST(EngineFleetTest, FirmwareGoesToTwoModulesAtOnceEachByteExact) {
     EXPECT_TRUE(fleet.WaitForResult(module).startsWith(QStringLiteral("firmware ok")))
         << fleet.boardsim().Output();
     EXPECT_EQ(fleet.Received(module), firmware);
+  }
+}
+
+// A search on the real platform; the records by MAC, in the order they answered.
+std::vector<ModuleRow> Search(Platform& platform, ConfigChannel& channel) {
+  struct Rows : DiscoveryListener {
+    void OnBoardFound(const ConfigArrival& answer) override {
+      const BoardConfig record = BoardConfig::Decode(answer.record);
+      rows.push_back(ModuleRow{MacKeyText(record.Mac), record, {}, {}});
+    }
+    void OnDiscoveryEnded(bool) override { ended = true; }
+    std::vector<ModuleRow> rows;
+    bool ended = false;
+  } found;
+  Discovery discovery(channel, platform.eventLoop, found);
+  discovery.Start({kDiscoveryWaitMs, true});
+  WaitFor([&] { return found.ended; });
+  return found.rows;
+}
+
+struct BatchEnd : FirmwareBatchListener, SettingsBatchListener {
+  void OnUploadRowChanged(const std::string&) override {}
+  void OnUploadBatchOver() override { over = true; }
+  void OnSettingsRowChanged(const std::string&) override {}
+  void OnSettingsConfirmed(const BoardConfig& written, const ConfigArrival&) override {
+    confirmed.push_back(MacKeyText(written.Mac));
+  }
+  void OnSettingsBatchOver() override { over = true; }
+  std::vector<std::string> confirmed;
+  bool over = false;
+};
+
+class FleetBatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(qgetenv("LANTHORN_PRIVATE_LAN"), "ready")
+        << "run through scripts/private-lan.sh --fleet: this test broadcasts";
+    channel.Bind();
+  }
+  QTemporaryDir settings;
+  QtPlatform qt{settings.path()};
+  Platform& platform = qt.platform();
+  ConfigChannel channel{platform.sockets, platform.interfaces};
+};
+
+TEST_F(FleetBatchTest, UploadsGoToThreeModulesAtOnce_TheRefusingOneFailsAlone) {
+  const TestRecord a = FleetRecord(20), b = FleetRecord(21), c = FleetRecord(22);
+  const QByteArray image = Firmware(3 * 1024 + 100, 3);
+  BoardsimFleet fleet({{a, image}, {b, image, {"refuse-firmware"}}, {c, image}});
+  ASSERT_TRUE(fleet.ready()) << fleet.boardsim().Output();
+  const std::vector<ModuleRow> rows = Search(platform, channel);
+  ASSERT_EQ(rows.size(), 3u) << fleet.boardsim().Output();
+
+  std::vector<FirmwareTarget> targets;
+  for (const ModuleRow& row : rows) {
+    targets.push_back({row.record, AddressText(row.record.LocalIp).toStdString(), std::nullopt});
+  }
+  BatchEnd end;
+  FirmwareBatch batch(channel, platform.sockets, platform.eventLoop, end);
+  batch.Start(targets, [bytes = ToBytes(image)] { return std::make_unique<MemoryReader>(bytes); });
+  ASSERT_TRUE(WaitFor([&] { return end.over; }, 30000)) << fleet.boardsim().Output();
+
+  for (const TestRecord& module : {a, c}) {
+    SCOPED_TRACE(module.macText());
+    EXPECT_EQ(batch.Find(module.macText())->result, kCompleteUploading);
+    EXPECT_TRUE(fleet.WaitForResult(module).startsWith("firmware ok"));
+    EXPECT_EQ(fleet.Received(module), image);
+  }
+  EXPECT_TRUE(QString::fromStdString(batch.Find(b.macText())->result)
+                  .startsWith(QStringLiteral("Fail to upload (")))
+      << batch.Find(b.macText())->result;
+  EXPECT_EQ(fleet.WaitForResult(b).toStdString(),
+            "firmware refused for " + b.macText() + " (fault)");
+}
+
+TEST_F(FleetBatchTest, AnAddressPlanGivesThreeModulesTheirNewAddresses_EachSettByteExact) {
+  const TestRecord a = FleetRecord(30), b = FleetRecord(31), c = FleetRecord(32);
+  BoardsimFleet fleet({{a}, {b}, {c}});
+  ASSERT_TRUE(fleet.ready()) << fleet.boardsim().Output();
+  const std::vector<ModuleRow> rows = Search(platform, channel);
+  ASSERT_EQ(rows.size(), 3u) << fleet.boardsim().Output();
+
+  std::vector<const ModuleRow*> selected;
+  for (const ModuleRow& row : rows) selected.push_back(&row);
+  const std::vector<PlannedModule> plan =
+      PlanAddresses(selected, rows, platform.interfaces.list(), {"10.77.0.60", "", ""});
+  ASSERT_EQ(plan.size(), 3u);
+  std::vector<SettingsBatch::Target> targets;
+  for (const PlannedModule& module : plan) targets.push_back({module.after, std::nullopt});
+  BatchEnd end;
+  SettingsBatch batch(channel, platform.eventLoop, end, kSaveResultInterval);
+  batch.Start(targets);
+  ASSERT_TRUE(WaitFor([&] { return end.over; }, 10000)) << fleet.boardsim().Output();
+
+  std::map<std::string, std::string> new_address;
+  for (const PlannedModule& module : plan) {
+    SCOPED_TRACE(module.mac);
+    EXPECT_EQ(batch.Find(module.mac)->result, kBatchSaved);
+    BoardConfig sent = module.after;
+    NormaliseForWrite(sent);
+    const Bytes message = BuildSettMessage(sent);
+    const QString hex = QByteArray(reinterpret_cast<const char*>(message.data()),
+                                   static_cast<qsizetype>(message.size()))
+                            .toHex()
+                            .toUpper();
+    int arrived = 0;
+    for (const QString& line : fleet.boardsim().lines()) {
+      if (line.startsWith(QString::fromStdString("received SETT for " + module.mac))) {
+        ++arrived;
+        EXPECT_EQ(line.section(": ", 1), hex);
+      }
+    }
+    EXPECT_EQ(arrived, 1);
+    new_address[module.mac] = AddressText(module.after.LocalIp).toStdString();
+  }
+  EXPECT_EQ(end.confirmed.size(), 3u);
+  // The plan gives the addresses in the order given, from the first one on.
+  std::set<std::string> given;
+  for (const auto& [mac, address] : new_address) given.insert(address);
+  EXPECT_EQ(given, (std::set<std::string>{"10.77.0.60", "10.77.0.61", "10.77.0.62"}));
+
+  // A new search finds each module on its new address.
+  for (const ModuleRow& row : Search(platform, channel)) {
+    EXPECT_EQ(AddressText(row.record.LocalIp).toStdString(), new_address[row.mac]) << row.mac;
   }
 }
 

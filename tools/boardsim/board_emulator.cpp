@@ -102,6 +102,7 @@ BoardEmulator::BoardEmulator(std::vector<SimModule> modules, const SimOptions& o
               [this, port] { AcceptFirmwareConnection(*port); });
     }
     port_of_module_.push_back(port);
+    home_address_of_module_.push_back(key);
   }
   clock_.start();
 }
@@ -187,7 +188,10 @@ bool BoardEmulator::CheckOwnAddresses(QString* error) const {
 
 QUdpSocket* BoardEmulator::AnswerSocket(const SimModule& module) {
   if (!options_.own_addresses) return &udp_;
-  return module_udp_.at(AddressValue(module.record.LocalIp)).get();
+  // The address it started on: a SETT that re-addresses it changes its record, not the
+  // addresses of the far side's interfaces.
+  const auto index = static_cast<std::size_t>(&module - modules_.data());
+  return module_udp_.at(home_address_of_module_.at(index)).get();
 }
 
 void BoardEmulator::ReadDatagrams(QUdpSocket& socket) {

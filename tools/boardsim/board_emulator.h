@@ -82,6 +82,7 @@ class BoardEmulator : public QObject {
   std::map<quint32, std::unique_ptr<QUdpSocket>> module_udp_;
   std::vector<std::unique_ptr<FirmwarePort>> firmware_ports_;
   std::vector<FirmwarePort*> port_of_module_;
+  std::vector<quint32> home_address_of_module_;  // with --own-addresses, else 0
   QElapsedTimer clock_;
   QTimer send_timer_;
   std::multimap<qint64, Outgoing> outbox_;  // by due time on clock_
