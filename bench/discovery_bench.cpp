@@ -6,7 +6,7 @@
 // user gets on a stock Debian; 0 leaves the system's). Runs only inside the private LAN.
 //
 //   scripts/private-lan.sh build/bench/discovery_bench [--modules N]... [--rcvbuf BYTES]...
-//       [--rounds R]
+//       [--rounds R] [--answers-per-ms N]
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -117,11 +117,15 @@ QList<int> Numbers(const QStringList& texts, bool* ok) {
   return numbers;
 }
 
-// One boardsim with `modules` modules, one configurator asking for `rcvbuf`, `rounds` searches.
-bool Run(int modules, int rcvbuf, int rounds) {
+// One boardsim with `modules` modules, one configurator asking for `rcvbuf`, `rounds` searches;
+// the answers back-to-back, or `answers_per_ms` each millisecond.
+bool Run(int modules, int rcvbuf, int rounds, int answers_per_ms) {
   QProcess boardsim;
   boardsim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  boardsim.start(QStringLiteral(BOARDSIM_PATH), {"--modules", QString::number(modules), "--burst"});
+  QStringList pace = {"--burst"};
+  if (answers_per_ms > 0) pace = {"--answers-per-ms", QString::number(answers_per_ms)};
+  boardsim.start(QStringLiteral(BOARDSIM_PATH),
+                 QStringList{"--modules", QString::number(modules)} + pace);
   if (!WaitForLine(boardsim, "ready", 10000)) {
     std::fprintf(stderr, "boardsim did not start\n");
     return false;
@@ -167,6 +171,10 @@ int main(int argc, char* argv[]) {
                     "the system's; repeatable (default 212992 and 8388608).",
                     "BYTES"});
   parser.addOption({"rounds", "Searches one after another (default 3).", "R", "3"});
+  parser.addOption({"answers-per-ms",
+                    "Answers at the pace of a wire: N each millisecond (78 fill 100 Mbit/s "
+                    "Ethernet with 140-byte frames); 0 sends them back-to-back (default).",
+                    "N", "0"});
   parser.process(application);
   bool modules_ok = false;
   bool buffers_ok = false;
@@ -175,17 +183,25 @@ int main(int argc, char* argv[]) {
   if (module_counts.isEmpty()) module_counts = {1000, 5000};
   if (buffers.isEmpty()) buffers = {212992, lanthorn::kDefaultUdpReceiveBuffer};
   const int rounds = parser.value("rounds").toInt();
-  if (!modules_ok || !buffers_ok || module_counts.contains(0) || rounds < 1) {
+  const int answers_per_ms = parser.value("answers-per-ms").toInt();
+  if (!modules_ok || !buffers_ok || module_counts.contains(0) || rounds < 1 || answers_per_ms < 0) {
     std::fprintf(stderr, "--modules and --rounds take whole numbers from 1, --rcvbuf from 0\n");
     return 2;
   }
 
-  std::printf("all modules answer one FIND back-to-back; lost = answered - listed\n");
+  if (answers_per_ms > 0) {
+    std::printf("all modules answer each FIND, %d each millisecond; lost = answered - listed\n",
+                answers_per_ms);
+  } else {
+    std::printf("all modules answer each FIND back-to-back; lost = answered - listed\n");
+  }
   std::printf("%-8s %-9s %-9s %-6s %-9s %-7s %-6s %-5s %-10s %-10s\n", "modules", "rcvbuf",
               "granted", "round", "answered", "listed", "lost", "once", "ms last", "ms end");
   bool all_listed = true;
   for (const int modules : module_counts) {
-    for (const int rcvbuf : buffers) all_listed = Run(modules, rcvbuf, rounds) && all_listed;
+    for (const int rcvbuf : buffers) {
+      all_listed = Run(modules, rcvbuf, rounds, answers_per_ms) && all_listed;
+    }
   }
   return all_listed ? 0 : 1;
 }

@@ -429,6 +429,13 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     2,
                     "--answer-broadcast is not allowed with --loopback-only"},
+        RefusalCase{
+            "TwoPacesAtOnce",
+            {QStringLiteral("--burst"), QStringLiteral("--answers-per-ms"), QStringLiteral("78")},
+            nullptr,
+            false,
+            2,
+            "--burst, --answer-gap and --answers-per-ms exclude each other"},
         RefusalCase{"FaultForAnUnknownMac",
                     {QStringLiteral("--fault"), QStringLiteral("duplicate@0A:1B:2C:03:40:FF")},
                     nullptr,

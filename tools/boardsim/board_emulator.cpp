@@ -245,7 +245,9 @@ void BoardEmulator::AnswerFind(const QHostAddress& sender, quint16 port) {
       LogEvent(QStringLiteral("no IMIN from %1 (fault)").arg(mac));
       continue;
     }
-    const qint64 due = behaviour.find_delay_ms + slot++ * options_.answer_gap_ms;
+    const qint64 due =
+        behaviour.find_delay_ms + (options_.answers_per_ms > 0 ? slot++ / options_.answers_per_ms
+                                                               : slot++ * options_.answer_gap_ms);
     if (behaviour.malformed) {
       QByteArray noise(behaviour.answer_size, '\0');
       for (char& byte : noise) byte = static_cast<char>(QRandomGenerator::global()->bounded(256));

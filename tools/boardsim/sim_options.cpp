@@ -61,7 +61,8 @@ Faults (scenario "faults" entries, or --fault NAME[=K][@MAC])
 
 Protocol
   FIND (4 bytes): every module answers "IMIN" + its record, after its findDelay; one
-    answer every --answer-gap ms, or all back-to-back with --burst. An answer of
+    answer every --answer-gap ms, all back-to-back with --burst, or N each millisecond
+    with --answers-per-ms (about 78 fill a 100 Mbit/s Ethernet wire). An answer of
     answerSize bytes (default 86) carries answerSize - 4 record bytes: 82 by default,
     the whole 86-byte record from 90 on, then 0xA5 bytes.
   SETT (90 bytes) naming a module's MAC: the record is stored (its firmware version kept)
@@ -213,6 +214,10 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, SimOptions* options,
       QStringLiteral("Pause between two FIND answers (default 1 ms)."), QStringLiteral("MS"));
   const QCommandLineOption burst_option(QStringLiteral("burst"),
                                         QStringLiteral("Sends all FIND answers back-to-back."));
+  const QCommandLineOption rate_option(
+      QStringLiteral("answers-per-ms"),
+      QStringLiteral("Sends the FIND answers N at a time, one group each millisecond."),
+      QStringLiteral("N"));
   const QCommandLineOption find_delay_option(
       QStringLiteral("find-delay"),
       QStringLiteral("Delay before answering FIND (default 0); repeatable."),
@@ -251,11 +256,12 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, SimOptions* options,
   const QCommandLineOption ready_option(QStringLiteral("ready-file"),
                                         QStringLiteral("Writes \"ready\" to PATH once listening."),
                                         QStringLiteral("PATH"));
-  parser.addOptions({help_option, modules_option, scenario_option, loopback_option,
-                     broadcast_option, udp_port_option, firmware_port_option, gap_option,
-                     burst_option, find_delay_option, setc_delay_option, answer_size_option,
-                     fault_option, expect_option, firmware_dir_option, own_addresses_option,
-                     timeout_option, interface_option, ready_option});
+  parser.addOptions(
+      {help_option,          modules_option,  scenario_option,      loopback_option,
+       broadcast_option,     udp_port_option, firmware_port_option, gap_option,
+       burst_option,         rate_option,     find_delay_option,    setc_delay_option,
+       answer_size_option,   fault_option,    expect_option,        firmware_dir_option,
+       own_addresses_option, timeout_option,  interface_option,     ready_option});
 
   if (!parser.parse(arguments)) {
     *error = parser.errorText();
@@ -288,6 +294,8 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, SimOptions* options,
        [options](qint64 v) { options->firmware_port = static_cast<quint16>(v); }},
       {gap_option, 0, kMaxDelayMs,
        [options](qint64 v) { options->answer_gap_ms = static_cast<int>(v); }},
+      {rate_option, 1, kMaxModules,
+       [options](qint64 v) { options->answers_per_ms = static_cast<int>(v); }},
       {timeout_option, 1, kMaxDelayMs,
        [options](qint64 v) { options->firmware_timeout_ms = static_cast<int>(v); }},
   };
@@ -310,13 +318,13 @@ ParseOutcome ParseCommandLine(const QStringList& arguments, SimOptions* options,
     *error = QStringLiteral("give either --modules or --scenario, not both");
     return ParseOutcome::kError;
   }
-  if (parser.isSet(burst_option)) {
-    if (parser.isSet(gap_option)) {
-      *error = QStringLiteral("--burst and --answer-gap exclude each other");
-      return ParseOutcome::kError;
-    }
-    options->answer_gap_ms = 0;
+  if (int(parser.isSet(burst_option)) + int(parser.isSet(gap_option)) +
+          int(parser.isSet(rate_option)) >
+      1) {
+    *error = QStringLiteral("--burst, --answer-gap and --answers-per-ms exclude each other");
+    return ParseOutcome::kError;
   }
+  if (parser.isSet(burst_option)) options->answer_gap_ms = 0;
   options->loopback_only = parser.isSet(loopback_option);
   options->answer_broadcast = parser.isSet(broadcast_option);
   if (options->loopback_only && options->answer_broadcast) {

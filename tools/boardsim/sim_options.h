@@ -24,6 +24,9 @@ struct SimOptions {
   quint16 udp_port = kDefaultUdpPort;
   quint16 firmware_port = kDefaultFirmwarePort;
   int answer_gap_ms = kDefaultAnswerGapMs;
+  // FIND answers in groups of this many each millisecond, as a wire of a given speed
+  // carries them; 0: one every answer_gap_ms.
+  int answers_per_ms = 0;
   // Texts as given, each a file optionally ending in "@MAC".
   QStringList expected_firmware;
   // Where each module's last firmware stream is written, as MAC.bin; empty: nowhere.
