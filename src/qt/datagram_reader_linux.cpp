@@ -21,9 +21,12 @@ constexpr std::size_t kLargestDatagram = 65536;
 
 DatagramWait::DatagramWait(std::intptr_t descriptor)
     : descriptor_(descriptor), wake_(eventfd(0, EFD_CLOEXEC)), buffer_(kLargestDatagram) {
-  // Each datagram then tells the interface it came in on.
+  // Each datagram then tells the interface it came in on, and how many the system dropped
+  // before it for want of buffer.
   const int on = 1;
   ::setsockopt(static_cast<int>(descriptor_), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+  reports_drops_ =
+      ::setsockopt(static_cast<int>(descriptor_), SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
 }
 
 DatagramWait::~DatagramWait() {
@@ -47,7 +50,8 @@ std::optional<RawDatagram> DatagramWait::Receive() {
   for (int errors = 0; errors < 16;) {
     sockaddr_in sender{};
     iovec payload{buffer_.data(), buffer_.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    alignas(
+        cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(std::uint32_t))];
     msghdr message{};
     message.msg_name = &sender;
     message.msg_namelen = sizeof sender;
@@ -60,8 +64,16 @@ std::optional<RawDatagram> DatagramWait::Receive() {
       RawDatagram datagram;
       datagram.data.assign(buffer_.data(), buffer_.data() + size);
       if (sender.sin_family == AF_INET) datagram.sender_ipv4 = ntohl(sender.sin_addr.s_addr);
+      // The count comes along only once it is above 0.
+      if (reports_drops_) datagram.dropped_before = 0;
       for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
            item = CMSG_NXTHDR(&message, item)) {
+        if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SO_RXQ_OVFL) {
+          std::uint32_t dropped = 0;
+          std::memcpy(&dropped, CMSG_DATA(item), sizeof dropped);
+          datagram.dropped_before = dropped;
+          continue;
+        }
         if (item->cmsg_level != IPPROTO_IP || item->cmsg_type != IP_PKTINFO) continue;
         in_pktinfo info{};
         std::memcpy(&info, CMSG_DATA(item), sizeof info);

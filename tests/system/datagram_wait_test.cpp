@@ -64,6 +64,10 @@ class LoopbackUdp {
   LoopbackUdp& operator=(const LoopbackUdp&) = delete;
 
   bool ok() const { return socket_ != kNoSocket; }
+  void SetReceiveBuffer(int bytes) {
+    ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
+                 sizeof bytes);
+  }
   std::intptr_t descriptor() const { return static_cast<std::intptr_t>(socket_); }
 
   bool SendTo(const LoopbackUdp& to, const std::string& data) const {
@@ -157,6 +161,33 @@ TEST_F(DatagramWaitTest, StopEndsAWaitThatNothingArrivesFor) {
   EXPECT_FALSE(readable);
   EXPECT_FALSE(wait.Receive().has_value());
 }
+
+#ifndef _WIN32
+// The count of datagrams the system dropped for want of buffer comes with the next datagram
+// that finds room, so that a search can tell it lost answers.
+TEST_F(DatagramWaitTest, ADatagramAfterAnOverflowTellsHowManyTheSystemDropped) {
+  constexpr int kBurst = 200;
+  LoopbackUdp receiver;
+  LoopbackUdp sender;
+  ASSERT_TRUE(receiver.ok() && sender.ok());
+  receiver.SetReceiveBuffer(4096);
+  DatagramWait wait(receiver.descriptor());
+  for (int i = 0; i < kBurst; ++i) ASSERT_TRUE(sender.SendTo(receiver, BurstDatagram(i))) << i;
+
+  int queued = 0;
+  while (std::optional<RawDatagram> datagram = wait.Receive()) {
+    EXPECT_EQ(datagram->dropped_before, 0u) << queued;
+    ++queued;
+  }
+  ASSERT_GT(queued, 0);
+  ASSERT_LT(queued, kBurst);
+  ASSERT_TRUE(sender.SendTo(receiver, "after"));
+  const std::optional<RawDatagram> after = wait.Receive();
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(std::string(after->data.begin(), after->data.end()), "after");
+  EXPECT_EQ(after->dropped_before, static_cast<std::uint32_t>(kBurst - queued));
+}
+#endif
 
 }  // namespace
 }  // namespace lanthorn
