@@ -1,6 +1,7 @@
 #include "ui/bindings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -349,6 +351,24 @@ void BindCheckBox(QCheckBox* widget, CheckBox& box) {
   });
   QObject::connect(widget, &QCheckBox::toggled,
                    [&box](bool checked) { box.setValue(checked ? 1 : 0); });
+}
+
+void BindComboBox(QComboBox* widget, ComboBox& box) {
+  BindControl(widget, box);
+  Mirror(widget, box, [widget, &box] {
+    const QSignalBlocker quiet(widget);
+    QStringList texts;
+    for (const ListEntry& entry : box.entries()) texts << ToQt(entry.text);
+    QStringList shown;
+    for (int i = 0; i < widget->count(); ++i) shown << widget->itemText(i);
+    if (shown != texts) {
+      widget->clear();
+      widget->addItems(texts);
+    }
+    widget->setCurrentIndex(box.listIndex());
+  });
+  QObject::connect(widget, &QComboBox::currentIndexChanged,
+                   [&box](int index) { box.setListIndex(index); });
 }
 
 void BindOptionGroup(const std::vector<QRadioButton*>& widgets, OptionGroup& group) {

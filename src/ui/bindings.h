@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +44,8 @@ void BindTextBox(QPlainTextEdit* widget, TextBox& box);
 // selects or scrolls to stays put while entries are added.
 void BindResultBox(QTextEdit* widget, TextBox& box);
 void BindCheckBox(QCheckBox* widget, CheckBox& box);
+// The entries and the selected one; the user's choice is a click.
+void BindComboBox(QComboBox* widget, ComboBox& box);
 void BindOptionGroup(const std::vector<QRadioButton*>& widgets, OptionGroup& group);
 // How the user picks a row of a list view.
 enum class RowPick {

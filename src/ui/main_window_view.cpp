@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kTabBarHeight = 24;
 constexpr QKeyCombination kUploadKeys(Qt::CTRL | Qt::Key_U);
+constexpr QKeyCombination kModulesKeys(Qt::CTRL | Qt::Key_L);
 
 }  // namespace
 
@@ -92,17 +93,26 @@ MainWindowView::MainWindowView(frmNMCConf& model, QWidget* parent)
   upload->setObjectName("UploadShortcut");
   upload->setContext(Qt::WindowShortcut);
   connect(upload, &QShortcut::activated, this, [this] { uploadFirmware(); });
+  // A window of its own that the main window only holds; Ctrl+L opens it from anywhere here.
+  modules_window_ = new ModulesWindowView(model.modules, this);
+  auto* modules = new QShortcut(QKeySequence(kModulesKeys), this);
+  modules->setObjectName("ModulesShortcut");
+  modules->setContext(Qt::WindowShortcut);
+  connect(modules, &QShortcut::activated, this, [this] { showAllModules(); });
   qApp->installEventFilter(this);
 }
 
 void MainWindowView::uploadFirmware() { model_.Toolbar1_ButtonClick("Upload"); }
 
+void MainWindowView::showAllModules() { model_.modules.Show(); }
+
 bool MainWindowView::eventFilter(QObject* watched, QEvent* event) {
-  // A text box would take Ctrl+U as an editing key and keep it from the shortcut.
+  // A text box would take Ctrl+U or Ctrl+L as an editing key and keep it from the shortcut.
   if (event->type() == QEvent::ShortcutOverride) {
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (widget != nullptr && widget->window() == this && key->keyCombination() == kUploadKeys) {
+    if (widget != nullptr && widget->window() == this &&
+        (key->keyCombination() == kUploadKeys || key->keyCombination() == kModulesKeys)) {
       event->ignore();
       return true;
     }

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 
+#include "ui/modules_window_view.h"
 #include "ui/panels/ethernet_panel.h"
 
 namespace lanthorn {
@@ -19,13 +20,17 @@ class MainWindowView : public QWidget, private BoardListCommands {
  public:
   explicit MainWindowView(frmNMCConf& model, QWidget* parent = nullptr);
 
+  ModulesWindowView& modulesWindow() { return *modules_window_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void uploadFirmware() override;
+  void showAllModules() override;
   frmNMCConf& model_;
+  ModulesWindowView* modules_window_;
   // FrameTab(1..7); 0 unused.
   std::array<QWidget*, 8> panels_{};
 };

@@ -57,6 +57,7 @@ frmNMCConf::frmNMCConf(Platform& platform, StatusWindowViewFactory statusWindowV
       serialRelay(platform.serialPorts, platform.sockets, comPort, tcpRelay),
       serverScan(platform, browserLauncher),
       addressLookup(platform),
+      modules(boards, platform.settings, platform.interfaces),
       platform_(platform),
       status_window_views_(std::move(statusWindowViews)),
       timer1_(platform.eventLoop.createTimer()) {

@@ -12,6 +12,7 @@
 #include "controls/controls.h"
 #include "engine/config_channel.h"
 #include "engine/serial_relay.h"
+#include "modules/modules_window.h"
 #include "platform/platform.h"
 #include "serial/com_port.h"
 #include "serial/tcp_relay.h"
@@ -81,6 +82,7 @@ class frmNMCConf : public Delay, public StatusWindowHost {
   SerialRelay serialRelay;
   ServerScan serverScan;        // panel 7
   AddressLookup addressLookup;  // panel 7
+  ModulesWindow modules;        // a window of its own, beside this one
 
  private:
   Platform& platform_;

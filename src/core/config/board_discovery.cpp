@@ -64,6 +64,7 @@ void BoardDiscovery::BoardRemove() {
   fields_.ListBoards.clear();
   state_.BoardInterfaces.clear();
   state_.NextBoardIndex = 1;
+  state_.boards_removed.notify();
 }
 
 // The window takes an IMIN only while it is searching.
@@ -72,7 +73,9 @@ void BoardDiscovery::OnBoardFound(const ConfigArrival& answer) {
   BoardAdd(answer.record);
   // Like the record, the interface of the first answer stays.
   const std::string key = MacKeyText(answer.mac());
-  if (state_.BoardTable.count(key) != 0) state_.BoardInterfaces.emplace(key, answer.interface);
+  if (state_.BoardTable.count(key) == 0) return;
+  state_.BoardInterfaces.emplace(key, answer.interface);
+  state_.board_changed.notify(key);
 }
 
 void BoardDiscovery::BoardAdd(const RecordBuffer& record) {

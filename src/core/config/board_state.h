@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/board_config.h"
+#include "controls/signal.h"
 #include "platform/network_interfaces.h"
 
 namespace lanthorn {
@@ -51,6 +52,11 @@ struct BoardState {
   std::int16_t NextBoardIndex = 0;
   // Address of the module that receives a firmware upload.
   std::string UploadHost;
+
+  // A board came into BoardTable, or its stored record or its interface changed.
+  Signal<const std::string&> board_changed;
+  // Every board left BoardTable, for a new search.
+  Signal<> boards_removed;
 
   // The index of the interface the board's answer came in on; 0 (every network) unknown.
   int InterfaceIndexOf(const std::string& key) const {

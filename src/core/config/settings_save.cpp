@@ -114,6 +114,7 @@ void SettingsSave::BoardUpdate(const std::array<std::uint8_t, kStoredRecordSize>
   const std::array<std::uint8_t, kRecordSize> sent = state_.SelectedBoard.Encode();
   entry->second.assign(sent.begin(), sent.end());
   state_.SaveConfirmed();
+  state_.board_changed.notify(entry->first);
 }
 
 }  // namespace lanthorn

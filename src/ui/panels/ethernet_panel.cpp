@@ -25,11 +25,17 @@ EthernetPanel::EthernetPanel(ModuleConfiguration& configuration, BoardListComman
   auto* list = Place(new QTreeWidget(panel), 4, 4, 190, 330);
   BindListView(list, f.ListBoards);
   list->setAccessibleName("Boards");
-  // The list's context menu (also the Menu key and Shift+F10) starts a firmware upload.
+  // The list's context menu (also the Menu key and Shift+F10) starts a firmware upload or
+  // opens the Modules window.
   auto* upload = new QAction(kUploadFirmwareAction, list);
   upload->setObjectName("UploadFirmware");
   QObject::connect(upload, &QAction::triggered, list, [&commands] { commands.uploadFirmware(); });
   list->addAction(upload);
+  auto* all_modules = new QAction(kShowAllModulesAction, list);
+  all_modules->setObjectName("ShowAllModules");
+  QObject::connect(all_modules, &QAction::triggered, list,
+                   [&commands] { commands.showAllModules(); });
+  list->addAction(all_modules);
   list->setContextMenuPolicy(Qt::ActionsContextMenu);
   BindButton(Place(new QPushButton(panel), 4, 342, 190, 30), f.Command1);
 

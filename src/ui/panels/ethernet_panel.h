@@ -9,12 +9,14 @@ class ModuleConfiguration;
 namespace lanthorn::ui {
 
 inline constexpr char kUploadFirmwareAction[] = "Upload Firmware...";
+inline constexpr char kShowAllModulesAction[] = "Show All Modules...";
 
 // What the board list's context menu asks of the main window.
 class BoardListCommands {
  public:
   virtual ~BoardListCommands() = default;
   virtual void uploadFirmware() = 0;
+  virtual void showAllModules() = 0;
 };
 
 // Panel 1, "Ethernet Only": the board list with "Search" and the settings editor.

@@ -1,0 +1,242 @@
+#include "ui/modules_window_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "modules/modules_window.h"
+#include "ui/bindings.h"
+
+namespace lanthorn::ui {
+
+namespace {
+
+// Long enough that a drag of the window's edge is one change, short enough that it is kept
+// before the user can end the program.
+constexpr int kLayoutSettleMs = 300;
+
+QString ToQt(const std::string& text) { return QString::fromStdString(text); }
+
+QString JoinedProblems(const ModuleRow& row, const char* separator) {
+  QStringList problems;
+  for (const std::string& problem : row.problems) problems << ToQt(problem);
+  return problems.join(QString::fromLatin1(separator));
+}
+
+}  // namespace
+
+ModuleRowsModel::ModuleRowsModel(ModuleTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), shown_(table.Shown()) {
+  for (const ModuleRow* row : shown_) macs_ << ToQt(row->mac);
+  QPointer<ModuleRowsModel> guard(this);
+  table_.changed.connect([guard] {
+    if (!guard) return;
+    guard->beginResetModel();
+    guard->shown_ = guard->table_.Shown();
+    guard->macs_.clear();
+    for (const ModuleRow* row : guard->shown_) guard->macs_ << ToQt(row->mac);
+    guard->endResetModel();
+  });
+}
+
+int ModuleRowsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int ModuleRowsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(kModuleColumnCount);
+}
+
+QVariant ModuleRowsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= static_cast<int>(shown_.size())) return {};
+  const ModuleRow& row = *shown_[static_cast<std::size_t>(index.row())];
+  const auto column = static_cast<ModuleColumn>(index.column());
+  switch (role) {
+    case Qt::DisplayRole:
+      return ToQt(CellText(row, column));
+    case Qt::DecorationRole:
+      if (column == ModuleColumn::kMac && !row.problems.empty()) {
+        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+      }
+      return {};
+    case Qt::ToolTipRole:
+      if (row.problems.empty()) return {};
+      return JoinedProblems(row, "\n");
+    case Qt::AccessibleDescriptionRole:
+      if (column != ModuleColumn::kMac || row.problems.empty()) return {};
+      return JoinedProblems(row, "; ");
+    default:
+      return {};
+  }
+}
+
+QVariant ModuleRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 ||
+      section >= static_cast<int>(kModuleColumnCount)) {
+    return QAbstractTableModel::headerData(section, orientation, role);
+  }
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+    return QString::fromLatin1(kModuleColumnTitles[static_cast<std::size_t>(section)]);
+  }
+  return {};
+}
+
+QString ModuleRowsModel::macAt(int row) const { return macs_.value(row); }
+
+ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
+    : QWidget(parent, Qt::Window), model_(model) {
+  // Its own face, not the main window's fixed-pitch one.
+  setFont(QApplication::font());
+  BindControl(this, model.frmModules);
+  auto set_title = [this, &model] { setWindowTitle(ToQt(model.frmModules.caption())); };
+  set_title();
+  model.frmModules.changed.connect(set_title);
+  QPointer<ModulesWindowView> guard(this);
+  model.frmModules.focusRequested.connect([guard] {
+    if (!guard) return;
+    guard->raise();
+    guard->activateWindow();
+  });
+
+  auto* filter = new QLineEdit(this);
+  auto* filter_label = new QLabel(this);
+  BindTextBox(filter, model.txtFilter);
+  BindLabel(filter_label, model.lblFilter, filter);
+  filter->setClearButtonEnabled(true);
+
+  auto* sort = new QComboBox(this);
+  auto* sort_label = new QLabel(this);
+  BindComboBox(sort, model.cboSort);
+  BindLabel(sort_label, model.lblSort, sort);
+  auto* descending = new QCheckBox(this);
+  BindCheckBox(descending, model.chkDescending);
+
+  rows_ = new ModuleRowsModel(model.table, this);
+  table_ = new QTableView(this);
+  table_->setObjectName("tblModules");
+  table_->setAccessibleName(kModulesTitle);
+  table_->setModel(rows_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setTabKeyNavigation(false);  // Tab leaves the table, as in every other list
+  table_->setWordWrap(false);
+  table_->verticalHeader()->hide();
+  QHeaderView* header = table_->horizontalHeader();
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(true);
+  header->setHighlightSections(false);
+  header->setStretchLastSection(true);
+  header->setSortIndicator(-1, Qt::AscendingOrder);
+  connect(header, &QHeaderView::sectionClicked, this,
+          [this](int section) { model_.HeadingClicked(section); });
+  auto show_sort = [header, &model] {
+    header->setSortIndicator(model.cboSort.listIndex(), model.chkDescending.value() == 1
+                                                            ? Qt::DescendingOrder
+                                                            : Qt::AscendingOrder);
+  };
+  model.cboSort.changed.connect([guard, show_sort] {
+    if (guard) show_sort();
+  });
+  model.chkDescending.changed.connect([guard, show_sort] {
+    if (guard) show_sort();
+  });
+  connect(header, &QHeaderView::sectionResized, this, [this] { LayoutChanged(); });
+
+  // A refill keeps the rows the user had selected, by their MAC.
+  connect(rows_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    selected_macs_.clear();
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+      selected_macs_ << rows_->macAt(index.row());
+    }
+  });
+  connect(rows_, &QAbstractItemModel::modelReset, this, [this] {
+    QItemSelection keep;
+    for (int r = 0; r < rows_->rowCount(); ++r) {
+      if (selected_macs_.contains(rows_->macAt(r))) {
+        keep.select(rows_->index(r, 0), rows_->index(r, rows_->columnCount() - 1));
+      }
+    }
+    table_->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
+  });
+
+  auto* counts = new QLabel(this);
+  BindLabel(counts, model.lblCounts);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(filter_label);
+  top->addWidget(filter, 1);
+  top->addSpacing(12);
+  top->addWidget(sort_label);
+  top->addWidget(sort);
+  top->addWidget(descending);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(counts, 1);
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(top);
+  column->addWidget(table_, 1);
+  column->addLayout(bottom);
+
+  setTabOrder(filter, sort);
+  setTabOrder(sort, descending);
+  setTabOrder(descending, table_);
+
+  layout_settled_.setSingleShot(true);
+  layout_settled_.setInterval(kLayoutSettleMs);
+  connect(&layout_settled_, &QTimer::timeout, this, [this] { ReportLayout(); });
+}
+
+void ModulesWindowView::showEvent(QShowEvent* event) {
+  ApplyLayout();
+  QWidget::showEvent(event);
+}
+
+void ModulesWindowView::ApplyLayout() {
+  applying_layout_ = true;
+  const ModulesLayout& layout = model_.layout();
+  resize(layout.width, layout.height);
+  for (std::size_t c = 0; c < layout.column_widths.size(); ++c) {
+    if (layout.column_widths[c] > 0) {
+      table_->setColumnWidth(static_cast<int>(c), layout.column_widths[c]);
+    }
+  }
+  applying_layout_ = false;
+}
+
+void ModulesWindowView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayoutChanged();
+}
+
+void ModulesWindowView::LayoutChanged() {
+  if (applying_layout_ || !isVisible()) return;
+  layout_settled_.start();
+}
+
+void ModulesWindowView::ReportLayout() {
+  layout_settled_.stop();
+  ModulesLayout layout;
+  layout.width = width();
+  layout.height = height();
+  for (std::size_t c = 0; c < layout.column_widths.size(); ++c) {
+    layout.column_widths[c] = table_->columnWidth(static_cast<int>(c));
+  }
+  model_.SetLayout(layout);
+}
+
+void ModulesWindowView::closeEvent(QCloseEvent* event) {
+  if (layout_settled_.isActive()) ReportLayout();
+  event->accept();
+  model_.Close();
+}
+
+}  // namespace lanthorn::ui

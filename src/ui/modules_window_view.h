@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <vector>
+
+#include "site/module_table.h"
+
+class QTableView;
+
+namespace lanthorn {
+class ModulesWindow;
+}
+
+namespace lanthorn::ui {
+
+// The rows the module table shows, in its order, for a Qt item view; nothing of its own.
+class ModuleRowsModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit ModuleRowsModel(ModuleTable& table, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  QString macAt(int row) const;
+
+ private:
+  ModuleTable& table_;
+  // Valid until the table's next change, which refills both at once.
+  std::vector<const ModuleRow*> shown_;
+  QStringList macs_;
+};
+
+// The Modules window on screen: filter, sort, the table and the counts, each mirroring the
+// unit's controls. Its size and column widths go back to the unit once the user's change
+// has settled.
+class ModulesWindowView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ModulesWindowView(ModulesWindow& model, QWidget* parent = nullptr);
+
+  QTableView* table() const { return table_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void ApplyLayout();
+  void LayoutChanged();
+  void ReportLayout();
+
+  ModulesWindow& model_;
+  ModuleRowsModel* rows_;
+  QTableView* table_;
+  QTimer layout_settled_;
+  bool applying_layout_ = false;
+  QStringList selected_macs_;  // across a refill of the rows
+};
+
+}  // namespace lanthorn::ui

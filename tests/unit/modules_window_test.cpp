@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+
+namespace lanthorn::testing {
+namespace {
+
+TestRecord Module(std::uint8_t mac, std::uint8_t host) {
+  TestRecord record = TestRecord::WithMac(mac);
+  record.localIp = {10, 77, 0, host};
+  return record;
+}
+
+// The Modules window of the main window on fakes: its table follows the searches and saves.
+class ModulesWindowTest : public AppFixture {
+ protected:
+  void answerOnLan0At(std::int64_t time, const TestRecord& record) {
+    fake.loop.scheduleAt(time, [this, bytes = record.answer("IMIN")] {
+      udp().deliverDatagram(bytes, "10.77.0.2", InterfaceId{"lan0", 2});
+    });
+  }
+
+  std::vector<std::string> shownMacs() const {
+    std::vector<std::string> macs;
+    for (const ModuleRow* row : app->modules.table.Shown()) macs.push_back(row->mac);
+    return macs;
+  }
+
+  const ModuleRow& row(const TestRecord& record) const {
+    const ModuleRow* found = app->modules.table.Find(record.macText());
+    EXPECT_NE(found, nullptr) << record.macText();
+    return *found;
+  }
+
+  const TestRecord a = Module(0x0A, 10);
+  const TestRecord b = Module(0x0B, 10);  // a's address
+  const TestRecord c = Module(0x0C, 9);
+};
+
+TEST_F(ModulesWindowTest, RowsFollowTheSearchWithTheirInterfaceAndANewSearchStartsAfresh) {
+  answerOnLan0At(100, a);
+  answerOnLan0At(200, b);
+  answerOnLan0At(300, c);
+  app->configuration.SearchBoards();
+
+  EXPECT_EQ(shownMacs(), (std::vector<std::string>{a.macText(), b.macText(), c.macText()}));
+  EXPECT_EQ(row(a).network, "lan0");
+  EXPECT_EQ(row(a).problems, std::vector<std::string>{"Same address as " + b.macText()});
+  EXPECT_EQ(row(b).problems, std::vector<std::string>{"Same address as " + a.macText()});
+  EXPECT_TRUE(row(c).problems.empty());
+  EXPECT_EQ(app->modules.lblCounts.caption(), "3 shown, 3 found, 2 with a problem");
+
+  // Sorted by address from the keyboard's controls: 10.77.0.9 before 10.77.0.10.
+  app->modules.cboSort.setListIndex(static_cast<int>(ModuleColumn::kAddress));
+  EXPECT_EQ(shownMacs(), (std::vector<std::string>{c.macText(), a.macText(), b.macText()}));
+  app->modules.txtFilter.setText("0b");
+  EXPECT_EQ(shownMacs(), std::vector<std::string>{b.macText()});
+  EXPECT_EQ(app->modules.lblCounts.caption(), "1 shown, 3 found, 2 with a problem");
+  app->modules.txtFilter.setText("");
+
+  answerOnLan0At(fake.loop.now() + 100, c);
+  app->configuration.SearchBoards();
+  EXPECT_EQ(shownMacs(), std::vector<std::string>{c.macText()});
+  EXPECT_EQ(app->modules.lblCounts.caption(), "1 shown, 1 found, 0 with a problem");
+}
+
+TEST_F(ModulesWindowTest, SavingANewAddressClearsTheFlagOfBothTwins) {
+  answerOnLan0At(100, a);
+  answerOnLan0At(200, b);
+  app->configuration.SearchBoards();
+  ASSERT_EQ(app->boards.SelectedBoardKey, a.macText());
+  ASSERT_FALSE(row(b).problems.empty());
+
+  statusWindows.closeAfter = 500;
+  app->configuration.fields.txtIP.setText("10.77.0.33");
+  fake.loop.scheduleAfter(200, [this, bytes = a.answer("SETC")] { udp().deliverDatagram(bytes); });
+  app->configuration.fields.Command2.click();
+
+  EXPECT_EQ(CellText(row(a), ModuleColumn::kAddress), "10.77.0.33");
+  EXPECT_TRUE(row(a).problems.empty());
+  EXPECT_TRUE(row(b).problems.empty());
+  EXPECT_EQ(app->modules.lblCounts.caption(), "2 shown, 2 found, 0 with a problem");
+}
+
+TEST_F(ModulesWindowTest, HeadingClicksSortAscendingFirstAndASecondClickTurnsTheOrder) {
+  answerOnLan0At(100, a);
+  answerOnLan0At(200, c);
+  app->configuration.SearchBoards();
+  ModulesWindow& w = app->modules;
+  const int address = static_cast<int>(ModuleColumn::kAddress);
+  w.HeadingClicked(address);
+  EXPECT_EQ(shownMacs(), (std::vector<std::string>{c.macText(), a.macText()}));
+  w.HeadingClicked(address);
+  EXPECT_EQ(w.chkDescending.value(), 1);
+  EXPECT_EQ(shownMacs(), (std::vector<std::string>{a.macText(), c.macText()}));
+  w.HeadingClicked(static_cast<int>(ModuleColumn::kMac));
+  EXPECT_EQ(w.chkDescending.value(), 0);
+  EXPECT_EQ(shownMacs(), (std::vector<std::string>{a.macText(), c.macText()}));
+}
+
+TEST_F(ModulesWindowTest, LayoutIsReadFromTheStoreOnShowAndKeptWhenTheUserChangesIt) {
+  struct Case {
+    std::string width, height, columns;
+    ModulesLayout expected;
+  };
+  const std::array<int, kModuleColumnCount> widths{150, 100, 100, 100, 50, 60,
+                                                   160, 40,  60,  110, 70};
+  const std::vector<Case> cases = {
+      {"800", "300", "150,100,100,100,50,60,160,40,60,110,70", {800, 300, widths}},
+      {"", "", "", ModulesLayout{}},
+      // Not the user's: too small, not a number, too few or negative widths.
+      {"5", "3OO", "150,100", ModulesLayout{}},
+      {"800", "99999", "150,100,100,100,50,60,160,40,60,110,-70", {800, kModulesDefaultHeight}},
+  };
+  for (const Case& c : cases) {
+    fake.settings.saveSetting("Lanthorn", "Modules", "Width", c.width);
+    fake.settings.saveSetting("Lanthorn", "Modules", "Height", c.height);
+    fake.settings.saveSetting("Lanthorn", "Modules", "ColumnWidths", c.columns);
+    load();
+    app->modules.Show();
+    EXPECT_TRUE(app->modules.frmModules.visible());
+    EXPECT_EQ(app->modules.layout(), c.expected) << c.width << " " << c.height << " " << c.columns;
+  }
+
+  ModulesLayout changed;
+  changed.width = 700;
+  changed.height = 500;
+  changed.column_widths = widths;
+  app->modules.SetLayout(changed);
+  app->modules.Close();
+  EXPECT_FALSE(app->modules.frmModules.visible());
+  EXPECT_EQ(fake.settings.getSetting("Lanthorn", "Modules", "Width"), "700");
+  EXPECT_EQ(fake.settings.getSetting("Lanthorn", "Modules", "Height"), "500");
+  EXPECT_EQ(fake.settings.getSetting("Lanthorn", "Modules", "ColumnWidths"),
+            "150,100,100,100,50,60,160,40,60,110,70");
+
+  // A store that cannot be written costs only the next run's layout.
+  fake.settings.saveFailure = "read-only";
+  changed.width = 640;
+  app->modules.SetLayout(changed);
+  EXPECT_EQ(app->modules.layout().width, 640);
+}
+
+}  // namespace
+}  // namespace lanthorn::testing
