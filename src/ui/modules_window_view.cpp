@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -12,6 +13,8 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 #include "modules/modules_window.h"
 #include "ui/bindings.h"
@@ -23,6 +26,19 @@ namespace {
 // Long enough that a drag of the window's edge is one change, short enough that it is kept
 // before the user can end the program.
 constexpr int kLayoutSettleMs = 300;
+
+// The widest value each column usually holds, for its width until the user sets one.
+constexpr std::array<const char*, kModuleColumnCount> kWidestCells{"88:88:88:88:88:88",
+                                                                   "888.888.888.888",
+                                                                   "888.888.888.888",
+                                                                   "888.888.888.888",
+                                                                   "88888",
+                                                                   "Server",
+                                                                   "888.888.888.888:88888",
+                                                                   "Off",
+                                                                   "88.88",
+                                                                   "Not Connected",
+                                                                   "enp0s31f6"};
 
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -131,6 +147,7 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   table_->setTabKeyNavigation(false);  // Tab leaves the table, as in every other list
   table_->setWordWrap(false);
   table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
   QHeaderView* header = table_->horizontalHeader();
   header->setSectionsClickable(true);
   header->setSortIndicatorShown(true);
@@ -204,10 +221,17 @@ void ModulesWindowView::ApplyLayout() {
   applying_layout_ = true;
   const ModulesLayout& layout = model_.layout();
   resize(layout.width, layout.height);
+  const QFontMetrics metrics = table_->fontMetrics();
+  const int icon = table_->style()->pixelMetric(QStyle::PM_SmallIconSize);
   for (std::size_t c = 0; c < layout.column_widths.size(); ++c) {
-    if (layout.column_widths[c] > 0) {
-      table_->setColumnWidth(static_cast<int>(c), layout.column_widths[c]);
+    int width = layout.column_widths[c];
+    if (width <= 0) {
+      const int title = metrics.horizontalAdvance(QString::fromLatin1(kModuleColumnTitles[c]));
+      const int cell =
+          metrics.horizontalAdvance(QString::fromLatin1(kWidestCells[c])) + (c == 0 ? icon + 6 : 0);
+      width = std::max(title + 24, cell + 14);  // room for the sort arrow and the margins
     }
+    table_->setColumnWidth(static_cast<int>(c), width);
   }
   applying_layout_ = false;
 }

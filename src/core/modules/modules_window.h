@@ -16,7 +16,7 @@ inline constexpr char kModulesTitle[] = "Modules";
 // Where the window's size and column widths are kept between runs.
 inline constexpr char kModulesSettingsApplication[] = "Lanthorn";
 inline constexpr char kModulesSettingsSection[] = "Modules";
-inline constexpr int kModulesDefaultWidth = 960;
+inline constexpr int kModulesDefaultWidth = 1120;
 inline constexpr int kModulesDefaultHeight = 420;
 
 // The window's size and each column's width; a width of 0 leaves the column as the view

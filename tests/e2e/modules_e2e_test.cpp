@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "e2e_support.h"
+
+namespace lanthorn::testing {
+namespace {
+
+TestRecord Module(std::uint8_t mac, std::uint8_t host) {
+  TestRecord record = TestRecord::WithMac(mac);
+  record.localIp = {10, 77, 0, host};
+  return record;
+}
+
+QString Dotted(const std::array<std::uint8_t, 4>& a) {
+  return QString("%1.%2.%3.%4").arg(a[0]).arg(a[1]).arg(a[2]).arg(a[3]);
+}
+
+// The cells a module's row should show, worked out from its record on its own.
+QStringList ExpectedCells(const TestRecord& r) {
+  const QStringList modes = {"Client", "Mixed", "Server"};
+  const QString server = r.dns == 1 ? QString::fromStdString(r.domain) : Dotted(r.serverIp);
+  return {QString::fromStdString(r.macText()),
+          Dotted(r.localIp),
+          Dotted(r.subnet),
+          Dotted(r.gateway),
+          QString::number(r.localPort),
+          r.opMode < 3 ? modes[r.opMode] : QString::number(r.opMode),
+          server + ":" + QString::number(r.serverPort),
+          r.dhcp == 1 ? "On" : "Off",
+          QString("%1.%2").arg(r.version[0]).arg(r.version[1]),
+          r.connected == 1 ? "Connected" : "Not Connected",
+          "lan0"};
+}
+
+// Five modules of boardsim on the private LAN, two on one address and one on this PC's,
+// seen through the Modules window of the running program.
+class ModulesE2eTest : public ::testing::Test {
+ protected:
+  ModulesE2eTest() {
+    a.opMode = 0;
+    b.opMode = 2;
+    b.version = {2, 1};
+    b.dns = 1;
+    b.domain = "plant-7.example";
+    b.serverPort = 9001;
+    c.dhcp = 1;
+    c.connected = 0;
+    c.version = {1, 12};
+    d.opMode = 3;  // a mode the editor cannot show: its number
+    sim = std::make_unique<Boardsim>(std::vector<TestRecord>{a, b, c, d, e});
+  }
+  void SetUp() override { ASSERT_TRUE(sim->ready()) << sim->lines().join('\n').toStdString(); }
+
+  void searchAndOpen() {
+    app.click("Command1");
+    ASSERT_TRUE(WaitFor([this] { return table()->model()->rowCount() == 5; }, 3000));
+    QWidget* list = app.widget<QWidget>("ListBoards");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(app.view().modulesWindow().isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.view().modulesWindow()));
+  }
+  QTableView* table() { return app.view().modulesWindow().findChild<QTableView*>("tblModules"); }
+  int rowOf(const TestRecord& r) {
+    for (int row = 0; row < table()->model()->rowCount(); ++row) {
+      if (cell(row, 0) == QString::fromStdString(r.macText())) return row;
+    }
+    return -1;
+  }
+  QString cell(int row, int column, int role = Qt::DisplayRole) {
+    return table()->model()->index(row, column).data(role).toString();
+  }
+  QStringList rowCells(int row) {
+    QStringList cells;
+    for (int column = 0; column < table()->model()->columnCount(); ++column) {
+      cells << cell(row, column);
+    }
+    return cells;
+  }
+  QString problems(const TestRecord& r) { return cell(rowOf(r), 0, Qt::AccessibleDescriptionRole); }
+  QString column(int c) {
+    QStringList cells;
+    for (int row = 0; row < table()->model()->rowCount(); ++row) cells << cell(row, c);
+    return cells.join(' ');
+  }
+
+  TestRecord a = Module(0x0A, 10);
+  TestRecord b = Module(0x0B, 9);
+  TestRecord c = Module(0x0C, 100);
+  TestRecord d = Module(0x0D, 10);  // a's address
+  TestRecord e = Module(0x0E, 1);   // this PC's address on lan0
+  std::unique_ptr<Boardsim> sim;
+  RunningApp app;
+  ModalDriver driver;
+};
+
+TEST_F(ModulesE2eTest, RowsShowEachModulesRecordSortByNumberFilterAndFlagProblems) {
+  searchAndOpen();
+  for (const TestRecord* r : {&a, &b, &c, &d, &e}) {
+    SCOPED_TRACE(r->macText());
+    const int row = rowOf(*r);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(rowCells(row).join('|').toStdString(), ExpectedCells(*r).join('|').toStdString());
+  }
+  const QString mac_a = QString::fromStdString(a.macText());
+  const QString mac_d = QString::fromStdString(d.macText());
+  EXPECT_EQ(problems(a).toStdString(), ("Same address as " + mac_d).toStdString());
+  EXPECT_EQ(problems(d).toStdString(), ("Same address as " + mac_a).toStdString());
+  EXPECT_EQ(problems(e).toStdString(), "Address of this PC");
+  EXPECT_EQ(problems(b), "");
+  EXPECT_EQ(cell(rowOf(a), 0, Qt::ToolTipRole), "Same address as " + mac_d);
+  auto* counts = app.view().modulesWindow().findChild<QLabel*>("lblCounts");
+  EXPECT_EQ(counts->text().toStdString(), "5 shown, 5 found, 3 with a problem");
+
+  // A click on the Address heading: by number, not by text.
+  QHeaderView* header = table()->horizontalHeader();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+  EXPECT_EQ(column(1).toStdString(), "10.77.0.1 10.77.0.9 10.77.0.10 10.77.0.10 10.77.0.100");
+  // Firmware: major, then minor as a number (1.5 before 1.12).
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(8) + 5, header->height() / 2));
+  EXPECT_EQ(column(8).toStdString(), "1.5 1.5 1.5 1.12 2.1");
+  KeepScreenshot(app.view().modulesWindow().grab().toImage(), "modules");
+
+  auto* filter = app.view().modulesWindow().findChild<QLineEdit*>("txtFilter");
+  filter->setFocus();
+  QTest::keyClicks(filter, "PLANT-7");
+  EXPECT_EQ(column(0).toStdString(), b.macText());
+  EXPECT_EQ(counts->text().toStdString(), "1 shown, 5 found, 3 with a problem");
+  filter->clear();
+  EXPECT_EQ(table()->model()->rowCount(), 5);
+}
+
+TEST_F(ModulesE2eTest, SavingANewAddressInTheMainWindowClearsBothTwinsFlags) {
+  searchAndOpen();
+  ASSERT_EQ(app.model().boards.SelectedBoardKey, a.macText());
+  ASSERT_NE(problems(d), "");
+  auto* ip = app.widget<QLineEdit>("txtIP");
+  ip->setFocus();
+  ip->selectAll();
+  QTest::keyClick(ip, Qt::Key_Backspace);
+  QTest::keyClicks(ip, "10.77.0.33");
+  app.click("Command2");  // returns once the status window is closed
+  ASSERT_EQ(driver.seen.size(), 1u);
+  ASSERT_EQ(driver.seen[0].text, "Saved Successfuly");
+
+  EXPECT_EQ(cell(rowOf(a), 1), "10.77.0.33");
+  EXPECT_EQ(problems(a), "");
+  EXPECT_EQ(problems(d), "");
+  EXPECT_EQ(problems(e), "Address of this PC");
+
+  // A new search empties the table and fills it again from the answers.
+  app.click("Command1");
+  ASSERT_TRUE(WaitFor([this] { return table()->model()->rowCount() == 5; }, 3000));
+  EXPECT_EQ(table()->model()->rowCount(), 5);
+}
+
+}  // namespace
+}  // namespace lanthorn::testing
