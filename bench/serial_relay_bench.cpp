@@ -36,7 +36,9 @@
 #include <vector>
 
 #include "engine/serial_relay.h"
+#include "qt/qt_diagnostics.h"
 #include "qt/qt_event_loop.h"
+#include "qt/qt_files.h"
 #include "qt/qt_network_interfaces.h"
 #include "qt/qt_serial_port.h"
 #include "qt/qt_settings_store.h"
@@ -271,8 +273,12 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   lanthorn::QtShell shell;
   lanthorn::QtSerialPortFactory serial_ports;
   lanthorn::QtNetworkInterfaces interfaces;
-  lanthorn::Platform platform{loop,    sockets, settings,     dialogs,
-                              pointer, shell,   serial_ports, interfaces};
+  lanthorn::QtFiles files;
+  lanthorn::QtDiagnostics diagnostics;
+  lanthorn::WindowPlatform platform{
+      {loop, sockets, settings, shell, serial_ports, interfaces, files, diagnostics},
+      dialogs,
+      pointer};
   // Every COM number is mapped, so nothing but the pseudo-terminal is ever opened.
   for (int n = 1; n <= lanthorn::kComPortCount; ++n) {
     const std::string path =
@@ -284,7 +290,7 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   lanthorn::WindowState window{"frmNMCConf"};
   // The panel's two units drive the relay, which is built after them as in the main window.
   struct Bridge {
-    Bridge(lanthorn::Platform& p, lanthorn::Delay& d, lanthorn::BrowserOpener& b,
+    Bridge(lanthorn::WindowPlatform& p, lanthorn::Delay& d, lanthorn::BrowserOpener& b,
            lanthorn::WindowState& w)
         : com(p, d, engine, w), relay(p, engine, b), engine(p.serialPorts, p.sockets, com, relay) {}
     lanthorn::ComPort com;

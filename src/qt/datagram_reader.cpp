@@ -4,15 +4,12 @@
 
 namespace lanthorn {
 
-namespace {
-
-// Far beyond any burst of answers, but a flood cannot take all memory.
-constexpr std::size_t kQueueLimitBytes = std::size_t{64} * 1024 * 1024;
-
-}  // namespace
-
-DatagramReader::DatagramReader(qintptr descriptor, std::function<void()> waiting)
+DatagramReader::DatagramReader(qintptr descriptor, std::function<void()> waiting,
+                               std::function<void(std::size_t)> dropped,
+                               std::size_t queue_limit_bytes)
     : waiting_(std::move(waiting)),
+      dropped_(std::move(dropped)),
+      queue_limit_bytes_(queue_limit_bytes),
       wait_(std::make_unique<DatagramWait>(descriptor)),
       thread_([this] { run(); }) {}
 
@@ -41,6 +38,11 @@ void DatagramReader::run() {
       }
       add(std::move(datagram));
     }
+    // The burst is over: one report for all it lost.
+    if (dropped_in_burst_ > 0) {
+      if (dropped_) dropped_(dropped_in_burst_);
+      dropped_in_burst_ = 0;
+    }
   }
 }
 
@@ -49,8 +51,8 @@ void DatagramReader::add(ReceivedDatagram datagram) {
   {
     std::lock_guard lock(mutex_);
     const auto size = static_cast<std::size_t>(datagram.data.size());
-    if (queued_bytes_ + size > kQueueLimitBytes) {
-      ++dropped_;
+    if (queued_bytes_ + size > queue_limit_bytes_) {
+      ++dropped_in_burst_;
       return;
     }
     was_empty = queue_.empty();

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -29,27 +28,34 @@ struct ReceivedDatagram {
 // thread is busy. Only this thread reads the descriptor.
 class DatagramReader {
  public:
-  // `waiting` runs on the reader thread when the queue stops being empty.
-  DatagramReader(qintptr descriptor, std::function<void()> waiting);
+  // Far beyond any burst of answers, but a flood cannot take all memory.
+  static constexpr std::size_t kQueueLimitBytes = std::size_t{64} * 1024 * 1024;
+
+  // `waiting` runs on the reader thread when the queue stops being empty. `dropped` runs
+  // there too, after a burst in which datagrams were dropped because the queue held
+  // `queue_limit_bytes`, with how many were.
+  DatagramReader(qintptr descriptor, std::function<void()> waiting,
+                 std::function<void(std::size_t count)> dropped = {},
+                 std::size_t queue_limit_bytes = kQueueLimitBytes);
   // Stops the thread; what is queued is dropped.
   ~DatagramReader();
   DatagramReader(const DatagramReader&) = delete;
   DatagramReader& operator=(const DatagramReader&) = delete;
 
   std::optional<ReceivedDatagram> take();
-  // Datagrams dropped because the queue was full.
-  std::size_t dropped() const { return dropped_.load(); }
 
  private:
   void run();
   void add(ReceivedDatagram datagram);
 
   std::function<void()> waiting_;
+  std::function<void(std::size_t)> dropped_;
+  const std::size_t queue_limit_bytes_;
   std::unique_ptr<DatagramWait> wait_;
   std::mutex mutex_;
   std::deque<ReceivedDatagram> queue_;
   std::size_t queued_bytes_ = 0;
-  std::atomic<std::size_t> dropped_{0};
+  std::size_t dropped_in_burst_ = 0;  // reader thread only
   std::thread thread_;
 };
 

@@ -3,6 +3,6 @@
 namespace lanthorn {
 
 QtPlatform::QtPlatform(QString settings_directory, int udp_receive_buffer)
-    : sockets_(udp_receive_buffer), settings_(std::move(settings_directory)) {}
+    : sockets_(udp_receive_buffer, &diagnostics_), settings_(std::move(settings_directory)) {}
 
 }  // namespace lanthorn

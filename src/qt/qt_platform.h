@@ -3,9 +3,9 @@
 #include <QString>
 
 #include "platform/platform.h"
-#include "qt/qt_dialogs.h"
+#include "qt/qt_diagnostics.h"
 #include "qt/qt_event_loop.h"
-#include "qt/qt_mouse_pointer.h"
+#include "qt/qt_files.h"
 #include "qt/qt_network_interfaces.h"
 #include "qt/qt_serial_port.h"
 #include "qt/qt_settings_store.h"
@@ -14,8 +14,8 @@
 
 namespace lanthorn {
 
-// The Qt implementations of the platform, made together and handed to the logic as one
-// Platform. Needs the QApplication to exist first.
+// The Qt implementations of what every front-end needs, made together and handed to the
+// logic as one Platform. Needs a QCoreApplication first; uses no widgets.
 class QtPlatform {
  public:
   // Settings go to `settings_directory`; by default the application's configuration
@@ -29,16 +29,16 @@ class QtPlatform {
   Platform& platform() { return platform_; }
 
  private:
+  QtDiagnostics diagnostics_;
   QtEventLoop event_loop_;
   QtSocketFactory sockets_;
   QtSettingsStore settings_;
-  QtDialogs dialogs_;
-  QtMousePointer mouse_pointer_;
   QtShell shell_;
   QtSerialPortFactory serial_ports_;
   QtNetworkInterfaces interfaces_;
-  Platform platform_{event_loop_,    sockets_, settings_,     dialogs_,
-                     mouse_pointer_, shell_,   serial_ports_, interfaces_};
+  QtFiles files_;
+  Platform platform_{event_loop_,   sockets_,    settings_, shell_,
+                     serial_ports_, interfaces_, files_,    diagnostics_};
 };
 
 }  // namespace lanthorn

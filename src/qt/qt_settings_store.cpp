@@ -40,8 +40,8 @@ void QtSettingsStore::saveSetting(const std::string& application, const std::str
   settings.setValue(settingPath(section, key), QString::fromStdString(value));
   settings.sync();
   if (settings.status() != QSettings::NoError) {
-    throw std::runtime_error("Could not write the setting " + section + "/" + key + " to " +
-                             settings.fileName().toStdString());
+    throw SettingsError("Could not write the setting " + section + "/" + key + " to " +
+                        settings.fileName().toStdString());
   }
 }
 

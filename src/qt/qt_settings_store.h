@@ -16,7 +16,7 @@ class QtSettingsStore : public SettingsStore {
 
   std::string getSetting(const std::string& application, const std::string& section,
                          const std::string& key) override;
-  // Throws std::runtime_error when the value could not be written.
+  // Throws SettingsError when the value could not be written.
   void saveSetting(const std::string& application, const std::string& section,
                    const std::string& key, const std::string& value) override;
 

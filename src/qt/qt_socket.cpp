@@ -88,11 +88,13 @@ class QtSocket::CallScope {
 };
 
 QtSocket::QtSocket(SocketProtocol protocol, std::string name,
-                   std::shared_ptr<PendingConnections> pending, int udp_receive_buffer)
+                   std::shared_ptr<PendingConnections> pending, int udp_receive_buffer,
+                   Diagnostics* diagnostics)
     : protocol_(protocol),
       name_(std::move(name)),
       pending_(std::move(pending)),
-      udp_receive_buffer_(udp_receive_buffer) {}
+      udp_receive_buffer_(udp_receive_buffer),
+      diagnostics_(diagnostics) {}
 
 QtSocket::~QtSocket() {
   reader_.reset();
@@ -176,17 +178,27 @@ void QtSocket::bind() {
 }
 
 void QtSocket::startReader() {
-  reader_ = std::make_unique<DatagramReader>(udp_->socketDescriptor(), [this] {
-    // On the reader thread: one wake-up at a time is enough, it takes all that is queued.
-    if (reader_wake_posted_.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          reader_wake_posted_ = false;
-          dispatch(&QtSocket::deliverDatagrams);
-        },
-        Qt::QueuedConnection);
-  });
+  std::function<void(std::size_t)> dropped;
+  if (diagnostics_ != nullptr) {
+    dropped = [diagnostics = diagnostics_, name = name_](std::size_t count) {
+      diagnostics->warning(name + ": " + std::to_string(count) +
+                           " datagrams dropped, the receive queue was full");
+    };
+  }
+  reader_ = std::make_unique<DatagramReader>(
+      udp_->socketDescriptor(),
+      [this] {
+        // On the reader thread: one wake-up at a time is enough, it takes all that is queued.
+        if (reader_wake_posted_.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              reader_wake_posted_ = false;
+              dispatch(&QtSocket::deliverDatagrams);
+            },
+            Qt::QueuedConnection);
+      },
+      std::move(dropped));
 }
 
 void QtSocket::ensureTcpSocket() {
@@ -458,7 +470,7 @@ void QtSocket::deliverConnectionRequests() {
 
 std::unique_ptr<Socket> QtSocketFactory::createSocket(SocketProtocol protocol,
                                                       const std::string& name) {
-  return std::make_unique<QtSocket>(protocol, name, pending_, udp_receive_buffer_);
+  return std::make_unique<QtSocket>(protocol, name, pending_, udp_receive_buffer_, diagnostics_);
 }
 
 }  // namespace lanthorn

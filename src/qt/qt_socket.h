@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/diagnostics.h"
 #include "platform/socket.h"
 #include "qt/datagram_reader.h"
 
@@ -52,8 +53,9 @@ inline constexpr int kDefaultUdpReceiveBuffer = 8 * 1024 * 1024;
 class QtSocket : public QObject, public Socket {
  public:
   // `udp_receive_buffer`: bytes asked for as the UDP receive buffer; 0 keeps the system's.
+  // Datagrams lost under load are reported to `diagnostics` when there is one.
   QtSocket(SocketProtocol protocol, std::string name, std::shared_ptr<PendingConnections> pending,
-           int udp_receive_buffer = kDefaultUdpReceiveBuffer);
+           int udp_receive_buffer = kDefaultUdpReceiveBuffer, Diagnostics* diagnostics = nullptr);
   ~QtSocket() override;
 
   // What the system granted for the UDP receive buffer; 0 while not bound.
@@ -112,6 +114,7 @@ class QtSocket : public QObject, public Socket {
   std::shared_ptr<PendingConnections> pending_;
   SocketHandlers handlers_;
   int udp_receive_buffer_;
+  Diagnostics* diagnostics_;
   int local_port_ = 0;
   std::string remote_host_;
   int remote_port_ = 0;
@@ -140,12 +143,14 @@ class QtSocket : public QObject, public Socket {
 // Makes QtSockets that share one set of pending connection requests.
 class QtSocketFactory : public SocketFactory {
  public:
-  explicit QtSocketFactory(int udp_receive_buffer = kDefaultUdpReceiveBuffer)
-      : udp_receive_buffer_(udp_receive_buffer) {}
+  explicit QtSocketFactory(int udp_receive_buffer = kDefaultUdpReceiveBuffer,
+                           Diagnostics* diagnostics = nullptr)
+      : udp_receive_buffer_(udp_receive_buffer), diagnostics_(diagnostics) {}
   std::unique_ptr<Socket> createSocket(SocketProtocol protocol, const std::string& name) override;
 
  private:
   int udp_receive_buffer_;
+  Diagnostics* diagnostics_;
   std::shared_ptr<PendingConnections> pending_ = std::make_shared<PendingConnections>();
 };
 

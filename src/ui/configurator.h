@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "qt/qt_platform.h"
+#include "qt/qt_window_platform.h"
 #include "ui/main_window_view.h"
 
 namespace lanthorn::ui {
@@ -14,7 +14,7 @@ namespace lanthorn::ui {
 class Configurator {
  public:
   // Settings go to `settings_directory`; by default the application's configuration
-  // directory. `udp_receive_buffer` as for QtPlatform.
+  // directory. `udp_receive_buffer` as for QtWindowPlatform.
   explicit Configurator(QString settings_directory = {},
                         int udp_receive_buffer = kDefaultUdpReceiveBuffer);
   Configurator(const Configurator&) = delete;
@@ -28,7 +28,7 @@ class Configurator {
 
  private:
   // In this order: the view mirrors the model's controls, so it goes first.
-  QtPlatform platform_;
+  QtWindowPlatform platform_;
   frmNMCConf model_;
   std::unique_ptr<MainWindowView> view_;
 };

@@ -2,6 +2,7 @@
 #include <set>
 #include <string>
 
+#include "fake_network_interfaces.h"
 #include "fake_socket.h"
 #include "socket_driver.h"
 
@@ -78,6 +79,8 @@ class FakeSocketDriver : public SocketDriver {
     while (step()) {
     }
   }
+
+  InterfaceAddress loopbackAddress() override { return Loopback(); }
 
  private:
   class Peer : public TcpPeer {

@@ -8,6 +8,7 @@
 #include <QUdpSocket>
 #include <list>
 
+#include "qt/qt_network_interfaces.h"
 #include "qt/qt_socket.h"
 #include "qt_test_support.h"
 #include "socket_driver.h"
@@ -120,6 +121,13 @@ class QtSocketDriver : public SocketDriver {
 
   bool runUntil(const std::function<bool()>& done) override { return waitUntil(done); }
   void runAWhile() override { settle(200); }
+
+  InterfaceAddress loopbackAddress() override {
+    for (const InterfaceAddress& entry : QtNetworkInterfaces().list()) {
+      if (entry.loopback && entry.address == 0x7F000001) return entry;
+    }
+    return {};
+  }
 
  private:
   QtSocketFactory factory_;

@@ -320,6 +320,48 @@ TEST_P(SocketContract, SendingOnAClosedUdpSocketBindsIt_AndTheDatagramArrivesExa
   EXPECT_EQ(errorNumberOf([&] { socket->sendData(bytesOf("x")); }), socket_error::kHostNotFound);
 }
 
+TEST_P(SocketContract, BytesToWriteFallsToZeroOnceEverythingHasGoneOut) {
+  auto udp = driver->create(SocketProtocol::Udp);
+  auto socket = tcpTo(driver->acceptingPort());
+  EXPECT_EQ(udp->bytesToWrite(), 0);
+  EXPECT_EQ(socket->bytesToWrite(), 0);
+  EventLog log;
+  socket->setHandlers(logInto(log));
+  socket->connect();
+  ASSERT_TRUE(driver->runUntil([&] { return log.has("connect"); }));
+  auto peer = driver->acceptedPeer();
+  ASSERT_TRUE(peer);
+
+  Bytes large(4 * 1024 * 1024);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i % 251);
+  socket->sendData(large);
+  EXPECT_LE(socket->bytesToWrite(), static_cast<long>(large.size()));
+  ASSERT_TRUE(driver->runUntil([&] { return peer->received().size() == large.size(); }));
+  EXPECT_EQ(peer->received(), large);
+  EXPECT_EQ(socket->bytesToWrite(), 0);
+  socket->close();
+  EXPECT_EQ(socket->bytesToWrite(), 0);
+}
+
+TEST_P(SocketContract, SendDataViaAnInterfaceArrivesExactly_AndIsForUdpOnly) {
+  const InterfaceAddress loopback = driver->loopbackAddress();
+  ASSERT_GT(loopback.index, 0);
+  auto socket = driver->create(SocketProtocol::Udp);
+  auto peer = driver->udpPeer();
+  socket->setLocalPort(0);
+  socket->setRemoteHost("127.0.0.1");
+  socket->setRemotePort(peer->port());
+  socket->sendDataVia(loopback, bytesOf("FIND"));
+  EXPECT_EQ(socket->state(), socket_state::kOpen);
+  socket->sendDataVia(loopback, Bytes{0, 1, 2});
+  ASSERT_TRUE(driver->runUntil([&] { return peer->received().size() == 2; }));
+  EXPECT_THAT(peer->received(), ElementsAre(bytesOf("FIND"), (Bytes{0, 1, 2})));
+
+  auto tcp = tcpTo(peer->port());
+  EXPECT_EQ(errorNumberOf([&] { tcp->sendDataVia(loopback, bytesOf("x")); }),
+            socket_error::kInvalidOperation);
+}
+
 std::string onLoopback(const ::testing::TestParamInfo<DriverMaker>&) { return "Loopback"; }
 
 INSTANTIATE_TEST_SUITE_P(Fake, SocketContract, ::testing::Values(&makeFakeSocketDriver),

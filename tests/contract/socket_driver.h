@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/network_interfaces.h"
 #include "platform/socket.h"
 
 namespace lanthorn::testing {
@@ -53,6 +54,8 @@ class SocketDriver {
   virtual bool runUntil(const std::function<bool()>& done) = 0;
   // Lets the network run a while, for checks that something does not happen.
   virtual void runAWhile() = 0;
+  // The loopback interface's address, to send out of.
+  virtual InterfaceAddress loopbackAddress() = 0;
 };
 
 std::unique_ptr<SocketDriver> makeFakeSocketDriver();

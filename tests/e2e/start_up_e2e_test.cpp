@@ -31,7 +31,12 @@ TEST(StartUpE2eTest, HeldPortShowsTheLoadErrorAndEndsTheProgram) {
   QtShell shell;
   QtSerialPortFactory serial_ports;
   QtNetworkInterfaces interfaces;
-  Platform platform{loop, sockets, settings, dialogs, pointer, shell, serial_ports, interfaces};
+  QtFiles files;
+  QtDiagnostics diagnostics;
+  WindowPlatform platform{
+      {loop, sockets, settings, shell, serial_ports, interfaces, files, diagnostics},
+      dialogs,
+      pointer};
   frmNMCConf window(platform,
                     [](frmState&) -> std::unique_ptr<StatusWindowView> { return nullptr; });
   ModalDriver driver;

@@ -2,19 +2,27 @@
 
 #include <stdexcept>
 
-#include "config/module_reachability.h"
+#include "common/address_text.h"
 
 namespace lanthorn::testing {
 
 InterfaceAddress Lan(const std::string& name, int index, const std::string& cidr) {
   const auto slash = cidr.find('/');
-  const auto address = ParseIpv4(cidr.substr(0, slash));
+  const std::vector<std::string_view> parts = DottedParts(std::string_view(cidr).substr(0, slash));
+  std::uint32_t address = 0;
+  for (std::string_view part : parts) {
+    const std::optional<std::uint8_t> octet = DecimalOctet(part);
+    if (parts.size() != 4 || part.size() > 3 || !octet) {
+      throw std::invalid_argument("bad cidr " + cidr);
+    }
+    address = (address << 8) | *octet;
+  }
   const int prefix = slash == std::string::npos ? 32 : std::stoi(cidr.substr(slash + 1));
-  if (!address || prefix < 0 || prefix > 32) throw std::invalid_argument("bad cidr " + cidr);
+  if (prefix < 0 || prefix > 32) throw std::invalid_argument("bad cidr " + cidr);
   InterfaceAddress lan;
   lan.name = name;
   lan.index = index;
-  lan.address = *address;
+  lan.address = address;
   lan.netmask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
   lan.broadcast = lan.address | ~lan.netmask;
   lan.up = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -8,12 +9,14 @@
 #include <tuple>
 #include <vector>
 
+#include "fake_diagnostics.h"
 #include "fake_event_loop.h"
+#include "fake_files.h"
 #include "fake_network_interfaces.h"
 #include "fake_serial_port.h"
 #include "fake_shell.h"
 #include "fake_socket.h"
-#include "platform/platform.h"
+#include "platform/window_platform.h"
 
 namespace lanthorn::testing {
 
@@ -26,13 +29,16 @@ class FakeSettingsStore : public SettingsStore {
   }
   void saveSetting(const std::string& application, const std::string& section,
                    const std::string& key, const std::string& value) override {
-    if (saveFailure) throw std::runtime_error(*saveFailure);
+    if (beforeSave) beforeSave();
+    if (saveFailure) throw SettingsError(*saveFailure);
     values_[{application, section, key}] = value;
     ++saves;
   }
   int saves = 0;
   // Every save fails with this reason, as a store that cannot be written does.
   std::optional<std::string> saveFailure;
+  // Runs first in every save; a test makes saves fail in other ways by throwing from it.
+  std::function<void()> beforeSave;
 
  private:
   std::map<std::tuple<std::string, std::string, std::string>, std::string> values_;
@@ -80,7 +86,7 @@ class FakeMousePointer : public MousePointer {
   PointerShape shape = PointerShape::Default;
 };
 
-// All fakes together, ready to hand to the logic as its Platform.
+// All fakes together, ready to hand to the logic as its platform.
 struct FakePlatform {
   FakeEventLoop loop;
   FakeSocketFactory sockets;
@@ -91,7 +97,12 @@ struct FakePlatform {
   FakeSerialPortFactory serialPorts;
   // The PC of most tests: one network, the private test LAN.
   FakeNetworkInterfaces interfaces{{Lan("lan0", 2, "10.77.0.1/24")}};
-  Platform platform{loop, sockets, settings, dialogs, mousePointer, shell, serialPorts, interfaces};
+  FakeFiles files;
+  RecordingDiagnostics diagnostics;
+  WindowPlatform platform{
+      {loop, sockets, settings, shell, serialPorts, interfaces, files, diagnostics},
+      dialogs,
+      mousePointer};
 };
 
 }  // namespace lanthorn::testing

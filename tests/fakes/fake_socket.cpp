@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
+#include <vector>
+
+#include "common/address_text.h"
 
 namespace lanthorn::testing {
 
@@ -30,23 +34,13 @@ void checkPort(int port, bool zero_allowed) {
   }
 }
 
-// Dotted IPv4 text, as the real socket accepts it for a datagram's destination.
+// Dotted IPv4 text, as the real socket accepts it for a datagram's destination: four
+// numbers of at most four digits.
 bool isAddress(const std::string& host) {
-  int parts = 0;
-  std::size_t i = 0;
-  while (i <= host.size()) {
-    std::size_t digits = 0;
-    int value = 0;
-    while (i < host.size() && host[i] >= '0' && host[i] <= '9' && digits < 4) {
-      value = value * 10 + (host[i++] - '0');
-      ++digits;
-    }
-    if (digits == 0 || value > 255) return false;
-    ++parts;
-    if (i == host.size()) return parts == 4;
-    if (host[i++] != '.') return false;
-  }
-  return false;
+  const std::vector<std::string_view> parts = DottedParts(host);
+  return parts.size() == 4 && std::all_of(parts.begin(), parts.end(), [](std::string_view part) {
+           return part.size() <= 4 && DecimalOctet(part).has_value();
+         });
 }
 
 }  // namespace

@@ -214,7 +214,12 @@ class SerialBridgeOnPtyTest : public ::testing::Test {
   FakeShell shell;
   QtSerialPortFactory serial_ports;
   FakeNetworkInterfaces interfaces;
-  Platform platform{loop, sockets, settings, dialogs, pointer, shell, serial_ports, interfaces};
+  FakeFiles files;
+  RecordingDiagnostics diagnostics;
+  WindowPlatform platform{
+      {loop, sockets, settings, shell, serial_ports, interfaces, files, diagnostics},
+      dialogs,
+      pointer};
   SettleDelay delay;
   NoBrowser browser;
   WindowState window{"frmNMCConf"};

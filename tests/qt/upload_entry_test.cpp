@@ -107,8 +107,10 @@ class UploadFileDialogTest : public ::testing::Test {
 
   FakePlatform fake;
   QtDialogs dialogs;
-  Platform platform{fake.loop,         fake.sockets, fake.settings,    dialogs,
-                    fake.mousePointer, fake.shell,   fake.serialPorts, fake.interfaces};
+  WindowPlatform platform{{fake.loop, fake.sockets, fake.settings, fake.shell, fake.serialPorts,
+                           fake.interfaces, fake.files, fake.diagnostics},
+                          dialogs,
+                          fake.mousePointer};
   FakeStatusWindows statusWindows{fake.loop};
   frmNMCConf model{platform, statusWindows.factory()};
   MainWindowView view{model};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
+#include <stdexcept>
 
 #include "app_fixture.h"
 #include "common/show_info.h"
@@ -162,6 +164,8 @@ TEST_F(SerialBridgeTest, StoreThatCannotBeWrittenStillListsTheNumberedPorts) {
   EXPECT_EQ(fake.dialogs.messages[0].title, kApplicationTitle);
   EXPECT_EQ(fake.dialogs.messages[0].icon, MessageIcon::None);
   EXPECT_EQ(fake.mousePointer.shape, PointerShape::Default);
+  // A store that cannot be written is the user's to know of, not a fault of the program.
+  EXPECT_TRUE(fake.diagnostics.warnings.empty());
 
   // With only the adapter present, nothing is listed and both messages come, in that order.
   fake.dialogs.messages.clear();
@@ -378,6 +382,29 @@ TEST_F(SerialBridgeTest, ListenClickedByTheUserThatFailsSaysWhyOnce) {
     EXPECT_FALSE(relay().Text24_0.backColor().has_value());
     EXPECT_FALSE(relay().RelayAutoListen);
   }
+  // Failures of the network are the user's to see, not faults of the program.
+  EXPECT_TRUE(fake.diagnostics.warnings.empty());
+}
+
+TEST_F(SerialBridgeTest, ListenFailureOfTheProgramItselfIsReportedAsWellAsShown) {
+  const struct {
+    std::function<void()> fail;
+    std::size_t warnings;
+  } cases[] = {
+      {[] { throw SettingsError("disk full"); }, 0},
+      {[] { throw std::logic_error("no such key"); }, 1},
+  };
+  for (const auto& c : cases) {
+    fake.dialogs.messages.clear();
+    fake.diagnostics.warnings.clear();
+    fake.settings.beforeSave = c.fail;
+    relay().Text24_0.setText("8080");
+    relay().Command25_0.click();
+    EXPECT_EQ(fake.dialogs.messages.size(), 1u);
+    EXPECT_NE(winsock3().state(), socket_state::kListening);
+    ASSERT_EQ(fake.diagnostics.warnings.size(), c.warnings);
+  }
+  EXPECT_EQ(fake.diagnostics.warnings[0], "Listen: unexpected failure: no such key");
 }
 
 TEST_F(SerialBridgeTest, ReListensEveryPeriodWithoutAClientAndRetriesSilently) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -337,6 +340,32 @@ TEST(ScanTextTest, PrefixesPortsAndEntries) {
   }
   EXPECT_EQ(EntryAt("", 0), "");
   EXPECT_EQ(EntryAt("1.2.3.4:80", 10), "1.2.3.4:80");
+}
+
+TEST(AddressTextTest, OneReadingOfDottedTextUnderEveryRule) {
+  using Parts = std::vector<std::string_view>;
+  EXPECT_EQ(DottedParts("10.77.0.1"), (Parts{"10", "77", "0", "1"}));
+  EXPECT_EQ(DottedParts("1..2."), (Parts{"1", "", "2", ""}));
+  EXPECT_EQ(DottedParts(""), (Parts{""}));
+  EXPECT_EQ(DottedParts("10.77.0.1/24"), (Parts{"10", "77", "0", "1/24"}));
+
+  const std::vector<std::pair<std::string_view, std::optional<int>>> octets = {
+      {"0", 0},
+      {"255", 255},
+      {"007", 7},
+      {"0000000255", 255},
+      {"256", std::nullopt},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1a", std::nullopt},
+      {"99999999999", std::nullopt},
+  };
+  for (const auto& [part, value] : octets) {
+    const std::optional<std::uint8_t> octet = DecimalOctet(part);
+    EXPECT_EQ(octet ? std::optional<int>(*octet) : std::nullopt, value) << part;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/failures.h"
 #include "common/show_info.h"
 
 namespace lanthorn {
@@ -46,7 +47,7 @@ std::string ProgramVersionText() {
   return std::to_string(LANTHORN_VERSION_MAJOR) + "." + std::to_string(LANTHORN_VERSION_MINOR);
 }
 
-frmNMCConf::frmNMCConf(Platform& platform, StatusWindowViewFactory statusWindowViews)
+frmNMCConf::frmNMCConf(WindowPlatform& platform, StatusWindowViewFactory statusWindowViews)
     : TabStrip1("TabStrip1", kTabs),
       configChannel(platform.sockets, platform.interfaces),
       browserLauncher(platform),
@@ -108,7 +109,9 @@ void frmNMCConf::Load() {
     comPort.ReadStoredComPort();
     addressLookup.AlignUnder(serverScan.Text3_0);
     WifiEthernetText();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportUnexpected<SocketError, SerialPortError, SettingsError>(platform_.diagnostics, "Load",
+                                                                  failure);
     ShowPlainMessage(platform_.dialogs, kLoadError);
     Unload();
   }
@@ -141,8 +144,10 @@ void frmNMCConf::Toolbar1_ButtonClick(const std::string& key) {
     } else if (key == "Upload") {
       configuration.UploadFirmware();
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // A toolbar action stops where it failed, without a message.
+    ReportUnexpected<SocketError, FileError>(platform_.diagnostics, "Toolbar1_ButtonClick",
+                                             failure);
   }
 }
 

@@ -13,7 +13,7 @@
 #include "engine/config_channel.h"
 #include "engine/serial_relay.h"
 #include "modules/modules_window.h"
-#include "platform/platform.h"
+#include "platform/window_platform.h"
 #include "serial/com_port.h"
 #include "serial/tcp_relay.h"
 #include "tools/address_lookup.h"
@@ -31,7 +31,7 @@ inline constexpr int kPanelCount = 7;
 // delay. It composes the feature units and keeps only what several of them share.
 class frmNMCConf : public Delay, public StatusWindowHost {
  public:
-  frmNMCConf(Platform& platform, StatusWindowViewFactory statusWindowViews);
+  frmNMCConf(WindowPlatform& platform, StatusWindowViewFactory statusWindowViews);
   ~frmNMCConf() override;
   frmNMCConf(const frmNMCConf&) = delete;
   frmNMCConf& operator=(const frmNMCConf&) = delete;
@@ -85,7 +85,7 @@ class frmNMCConf : public Delay, public StatusWindowHost {
   ModulesWindow modules;        // a window of its own, beside this one
 
  private:
-  Platform& platform_;
+  WindowPlatform& platform_;
   StatusWindowViewFactory status_window_views_;
   std::unique_ptr<Timer> timer1_;
   std::unique_ptr<frmState> status_window_;

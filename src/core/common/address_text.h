@@ -1,13 +1,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/dialogs.h"
 
 namespace lanthorn {
 
 inline constexpr char kInvalidIpAddress[] = "Invalid IP Address.";
+
+// The one reading of dotted address text: the "."-separated parts, empty ones included
+// ("1..2." gives "1", "", "2", ""). Each caller applies its own rule for what it accepts.
+std::vector<std::string_view> DottedParts(std::string_view text);
+
+// A part of nothing but decimal digits whose value is 0..255 ("007" is 7); nothing else.
+std::optional<std::uint8_t> DecimalOctet(std::string_view part);
 
 // True when the text has exactly four "."-separated parts; the parts themselves are not
 // looked at, so "192.168.1." passes.

@@ -22,7 +22,7 @@ constexpr char kRetryMessage[] = "Retry, please";
 
 }  // namespace
 
-ConfigTransport::ConfigTransport(Platform& platform, ConfigChannel& channel)
+ConfigTransport::ConfigTransport(WindowPlatform& platform, ConfigChannel& channel)
     : platform_(platform),
       channel_(channel),
       WinsockDirect(platform.sockets.createSocket(SocketProtocol::Tcp, "WinsockDirect(0)")) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/config_channel.h"
-#include "platform/platform.h"
+#include "platform/window_platform.h"
 
 namespace lanthorn {
 
@@ -12,7 +12,7 @@ namespace lanthorn {
 // to the configuration channel's waiting operations, as if it had come by broadcast.
 class ConfigTransport {
  public:
-  ConfigTransport(Platform& platform, ConfigChannel& channel);
+  ConfigTransport(WindowPlatform& platform, ConfigChannel& channel);
   ConfigTransport(const ConfigTransport&) = delete;
   ConfigTransport& operator=(const ConfigTransport&) = delete;
 
@@ -27,7 +27,7 @@ class ConfigTransport {
   void WinsockDirect_DataArrival(long bytes_total);
   void WinsockDirect_Error();
 
-  Platform& platform_;
+  WindowPlatform& platform_;
   ConfigChannel& channel_;
   std::unique_ptr<Socket> WinsockDirect;  // element 0, the only one ever connected
 };

@@ -7,14 +7,9 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/files.h"
 
 namespace lanthorn {
-
-// A firmware file that cannot be looked at, opened or read; what() describes it.
-class FileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // One firmware file open for reading, front to back.
 class FirmwareReader {

@@ -28,7 +28,7 @@ bool ValidModuleAddress(std::string_view text) {
 
 }  // namespace
 
-FirmwareUpload::FirmwareUpload(Platform& platform, BoardState& state, SettingsFields& fields,
+FirmwareUpload::FirmwareUpload(WindowPlatform& platform, BoardState& state, SettingsFields& fields,
                                ConfigChannel& channel, StatusWindowHost& host, FirmwareFiles& files)
     : platform_(platform),
       state_(state),

@@ -10,7 +10,7 @@
 #include "config/settings_fields.h"
 #include "config/status_window.h"
 #include "engine/firmware_send.h"
-#include "platform/platform.h"
+#include "platform/window_platform.h"
 
 namespace lanthorn {
 
@@ -29,7 +29,7 @@ inline constexpr int kDirectGoAheadWaitMs = 10000;
 // window stream the file over its connection to port 1470.
 class FirmwareUpload : public FirmwareTransfer {
  public:
-  FirmwareUpload(Platform& platform, BoardState& state, SettingsFields& fields,
+  FirmwareUpload(WindowPlatform& platform, BoardState& state, SettingsFields& fields,
                  ConfigChannel& channel, StatusWindowHost& host, FirmwareFiles& files);
   FirmwareUpload(const FirmwareUpload&) = delete;
   FirmwareUpload& operator=(const FirmwareUpload&) = delete;
@@ -50,7 +50,7 @@ class FirmwareUpload : public FirmwareTransfer {
   bool ChooseFile();
   bool WaitForDirectGoAhead();
 
-  Platform& platform_;
+  WindowPlatform& platform_;
   BoardState& state_;
   SettingsFields& fields_;
   ConfigChannel& channel_;

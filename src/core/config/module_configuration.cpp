@@ -2,7 +2,7 @@
 
 namespace lanthorn {
 
-ModuleConfiguration::ModuleConfiguration(Platform& platform, BoardState& state,
+ModuleConfiguration::ModuleConfiguration(WindowPlatform& platform, BoardState& state,
                                          ConfigChannel& channel, Delay& delay,
                                          StatusWindowHost& host)
     : channel_(channel),

@@ -10,7 +10,7 @@
 #include "config/settings_fields.h"
 #include "config/settings_save.h"
 #include "engine/config_channel.h"
-#include "platform/platform.h"
+#include "platform/window_platform.h"
 
 namespace lanthorn {
 
@@ -19,8 +19,8 @@ namespace lanthorn {
 class ModuleConfiguration {
  public:
   // `channel` is the process's configuration channel; it outlives this unit.
-  ModuleConfiguration(Platform& platform, BoardState& state, ConfigChannel& channel, Delay& delay,
-                      StatusWindowHost& host);
+  ModuleConfiguration(WindowPlatform& platform, BoardState& state, ConfigChannel& channel,
+                      Delay& delay, StatusWindowHost& host);
   ModuleConfiguration(const ModuleConfiguration&) = delete;
   ModuleConfiguration& operator=(const ModuleConfiguration&) = delete;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/dialogs.h"
+#include "platform/diagnostics.h"
 #include "platform/event_loop.h"
-#include "platform/mouse_pointer.h"
+#include "platform/files.h"
 #include "platform/network_interfaces.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
@@ -11,16 +11,17 @@
 
 namespace lanthorn {
 
-// Everything the logic reaches outside itself.
+// Everything the logic reaches outside itself that every front-end has, with or without
+// a window.
 struct Platform {
   EventLoop& eventLoop;
   SocketFactory& sockets;
   SettingsStore& settings;
-  Dialogs& dialogs;
-  MousePointer& mousePointer;
   Shell& shell;
   SerialPortFactory& serialPorts;
   NetworkInterfaces& interfaces;
+  Files& files;
+  Diagnostics& diagnostics;
 };
 
 }  // namespace lanthorn

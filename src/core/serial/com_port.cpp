@@ -5,6 +5,7 @@
 #include <exception>
 #include <set>
 
+#include "common/failures.h"
 #include "common/show_info.h"
 #include "controls/colors.h"
 
@@ -58,7 +59,7 @@ std::string ComDevicePath(SettingsStore& settings, const SerialPortFactory& port
   return mapped.empty() ? ports.defaultDevicePath(com_number) : mapped;
 }
 
-ComPort::ComPort(Platform& platform, Delay& delay, SerialRelay& relay, WindowState& window)
+ComPort::ComPort(WindowPlatform& platform, Delay& delay, SerialRelay& relay, WindowState& window)
     : platform_(platform), delay_(delay), relay_(relay), window_(window) {
   Frame27.setCaption("Serial Bridge");
   Label9.setCaption("serial");
@@ -108,7 +109,8 @@ bool ComPort::TestPort(std::int16_t PortNumb) {
     relay_.ClosePort();
     platform_.eventLoop.processEvents();
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportUnexpected<SerialPortError>(platform_.diagnostics, "TestPort", failure);
     if (opened) relay_.ClosePort();
     return false;
   }
@@ -141,6 +143,7 @@ void ComPort::MapNewAdapters() {
     } catch (const std::exception& failure) {
       // The ports that have a number are still searched; the rest wait for a store that
       // can be written.
+      ReportUnexpected<SettingsError>(platform_.diagnostics, "MapNewAdapters", failure);
       unstored_adapters_ = failure.what();
       return;
     }
@@ -163,7 +166,8 @@ void ComPort::FindPort() {
       }
     }
     platform_.mousePointer.setShape(PointerShape::Default);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportUnexpected<SerialPortError, SettingsError>(platform_.diagnostics, "FindPort", failure);
     platform_.mousePointer.setShape(PointerShape::Default);
     ShowPlainMessage(platform_.dialogs, kFindPortError);
   }
@@ -210,6 +214,7 @@ void ComPort::List23_Click(int index) {
     platform_.settings.saveSetting(kComPortApplication, kComPortSection, kComPortKey, number);
   } catch (const std::exception& failure) {
     // The pick still holds for this run.
+    ReportUnexpected<SettingsError>(platform_.diagnostics, "List23_Click", failure);
     ShowPlainMessage(platform_.dialogs, failure.what());
   }
   Text23.setText(number);
@@ -226,7 +231,8 @@ bool ComPort::OpenCOM() {
     Text23.setBackColor(kGreen);
     Text23.setForeColor(kBlack);
     result = true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportUnexpected<SerialPortError>(platform_.diagnostics, "OpenCOM", failure);
     relay_.ClosePort();
     const MessageAnswer answer = platform_.dialogs.messageBox(
         {kInvalidPortQuestion, kApplicationTitle, MessageButtons::YesNo, MessageIcon::None, false});
@@ -254,7 +260,8 @@ void ComPort::Command20_Click(int index) {
         Text23.setBackColor(kGreen);
         Text23.setForeColor(kBlack);
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+      ReportUnexpected<SerialPortError>(platform_.diagnostics, "Command20_Click", failure);
       ShowPlainMessage(platform_.dialogs, kComError);
     }
     return;

@@ -10,7 +10,7 @@
 #include "common/window_services.h"
 #include "controls/controls.h"
 #include "engine/serial_relay.h"
-#include "platform/platform.h"
+#include "platform/window_platform.h"
 
 namespace lanthorn {
 
@@ -29,7 +29,7 @@ std::string ComDevicePath(SettingsStore& settings, const SerialPortFactory& port
 class ComPort : public SerialPortEvents {
  public:
   // `relay` is only used once built; the main window builds it after this unit.
-  ComPort(Platform& platform, Delay& delay, SerialRelay& relay, WindowState& window);
+  ComPort(WindowPlatform& platform, Delay& delay, SerialRelay& relay, WindowState& window);
   ComPort(const ComPort&) = delete;
   ComPort& operator=(const ComPort&) = delete;
 
@@ -64,7 +64,7 @@ class ComPort : public SerialPortEvents {
   void MapNewAdapters();
   void SearchAndList();
 
-  Platform& platform_;
+  WindowPlatform& platform_;
   Delay& delay_;
   SerialRelay& relay_;
   WindowState& window_;

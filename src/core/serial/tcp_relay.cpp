@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 
+#include "common/failures.h"
 #include "common/show_info.h"
 #include "controls/colors.h"
 
@@ -77,7 +78,7 @@ double LeadingNumber(const std::string& text) {
   return std::nearbyint(std::stod(number));
 }
 
-TcpRelay::TcpRelay(Platform& platform, SerialRelay& relay, BrowserOpener& browser)
+TcpRelay::TcpRelay(WindowPlatform& platform, SerialRelay& relay, BrowserOpener& browser)
     : platform_(platform),
       relay_(relay),
       browser_(browser),
@@ -129,6 +130,7 @@ void TcpRelay::Listen(bool by_user) {
     relay_.Listen(port);
     platform_.eventLoop.processEvents();
   } catch (const std::exception& failure) {
+    ReportUnexpected<SocketError, SettingsError>(platform_.diagnostics, "Listen", failure);
     relay_.CloseRelay();
     if (by_user) {
       std::string text = kListenFailed + Text24_0.text() + ". " + failure.what();

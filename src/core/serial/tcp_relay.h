@@ -6,7 +6,7 @@
 #include "common/window_services.h"
 #include "controls/controls.h"
 #include "engine/serial_relay.h"
-#include "platform/platform.h"
+#include "platform/window_platform.h"
 
 namespace lanthorn {
 
@@ -26,7 +26,7 @@ double LeadingNumber(const std::string& text);
 class TcpRelay : public RelayConnectionEvents {
  public:
   // `relay` is only used once built; the main window builds it after this unit.
-  TcpRelay(Platform& platform, SerialRelay& relay, BrowserOpener& browser);
+  TcpRelay(WindowPlatform& platform, SerialRelay& relay, BrowserOpener& browser);
   TcpRelay(const TcpRelay&) = delete;
   TcpRelay& operator=(const TcpRelay&) = delete;
 
@@ -55,7 +55,7 @@ class TcpRelay : public RelayConnectionEvents {
   // `by_user`: a click, which is told why a listen failed; the timer's retries are not.
   void Listen(bool by_user);
 
-  Platform& platform_;
+  WindowPlatform& platform_;
   SerialRelay& relay_;
   BrowserOpener& browser_;
   std::unique_ptr<Timer> Timer21;

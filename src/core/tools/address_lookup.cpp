@@ -13,7 +13,7 @@ constexpr int kButtonHeight = 30;
 
 }  // namespace
 
-AddressLookup::AddressLookup(Platform& platform) : platform_(platform) {
+AddressLookup::AddressLookup(WindowPlatform& platform) : platform_(platform) {
   Command7.setCaption("Lookup IP My IP");
   Command7.setBackColor(kWhite);
   Command7.setGeometry({-1, kButtonTop, -1, kButtonHeight});

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/controls.h"
-#include "platform/platform.h"
+#include "platform/window_platform.h"
 
 namespace lanthorn {
 
@@ -10,7 +10,7 @@ inline constexpr char kGetIpError[] = "GetIP error";
 // "Lookup IP My IP": shows the PC's own addresses so the user can pick one to scan.
 class AddressLookup {
  public:
-  explicit AddressLookup(Platform& platform);
+  explicit AddressLookup(WindowPlatform& platform);
   AddressLookup(const AddressLookup&) = delete;
   AddressLookup& operator=(const AddressLookup&) = delete;
 
@@ -22,7 +22,7 @@ class AddressLookup {
   Button Command7{"Command7"};
 
  private:
-  Platform& platform_;
+  WindowPlatform& platform_;
 };
 
 }  // namespace lanthorn

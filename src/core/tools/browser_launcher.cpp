@@ -18,7 +18,7 @@ void Warn(Dialogs& dialogs, const char* text, const char* title) {
 
 }  // namespace
 
-BrowserLauncher::BrowserLauncher(Platform& platform) : platform_(platform) {}
+BrowserLauncher::BrowserLauncher(WindowPlatform& platform) : platform_(platform) {}
 
 void BrowserLauncher::OpenInBrowser(const std::string& address) {
   BrowserAddress = address;

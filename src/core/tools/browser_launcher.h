@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/window_services.h"
-#include "platform/platform.h"
+#include "platform/window_platform.h"
 
 namespace lanthorn {
 
@@ -17,7 +17,7 @@ inline constexpr char kDoubleClickText[] = "double click";
 // offers one (the settings page, the scan and listener results, the relay's port).
 class BrowserLauncher : public BrowserOpener {
  public:
-  explicit BrowserLauncher(Platform& platform);
+  explicit BrowserLauncher(WindowPlatform& platform);
   BrowserLauncher(const BrowserLauncher&) = delete;
   BrowserLauncher& operator=(const BrowserLauncher&) = delete;
 
@@ -31,7 +31,7 @@ class BrowserLauncher : public BrowserOpener {
   std::string BrowserAddress;
 
  private:
-  Platform& platform_;
+  WindowPlatform& platform_;
 };
 
 }  // namespace lanthorn

@@ -27,7 +27,7 @@ std::string ScanPrefix(const std::string& scanAddress) {
   return dot == std::string::npos ? std::string() : scanAddress.substr(0, dot + 1);
 }
 
-ServerScan::ServerScan(Platform& platform, BrowserOpener& browser)
+ServerScan::ServerScan(WindowPlatform& platform, BrowserOpener& browser)
     : platform_(platform),
       browser_(browser),
       sweep_(platform.eventLoop, platform.sockets, *this, "Winsock2") {

@@ -8,7 +8,7 @@
 #include "common/window_services.h"
 #include "controls/controls.h"
 #include "engine/subnet_sweep.h"
-#include "platform/platform.h"
+#include "platform/window_platform.h"
 
 namespace lanthorn {
 
@@ -28,7 +28,7 @@ std::string ScanPrefix(const std::string& scanAddress);
 // as if the probes ran one after the other.
 class ServerScan : private SweepPorts, private SweepEvents {
  public:
-  ServerScan(Platform& platform, BrowserOpener& browser);
+  ServerScan(WindowPlatform& platform, BrowserOpener& browser);
   ~ServerScan() override;
   ServerScan(const ServerScan&) = delete;
   ServerScan& operator=(const ServerScan&) = delete;
@@ -71,7 +71,7 @@ class ServerScan : private SweepPorts, private SweepEvents {
 
   void MarkServersFound();
 
-  Platform& platform_;
+  WindowPlatform& platform_;
   BrowserOpener& browser_;
   SubnetSweep sweep_;
   // Counts scans, so that a scan started inside another's wait leaves the outer one

@@ -17,7 +17,7 @@ constexpr char kOpenHint[] = "Double click IP address to open in browser";
 
 }  // namespace
 
-WifiListener::WifiListener(Platform& platform, BrowserOpener& browser)
+WifiListener::WifiListener(WindowPlatform& platform, BrowserOpener& browser)
     : platform_(platform), browser_(browser), listener_(platform.sockets, *this, "Winsock1") {
   Label7.setCaption(kHeading);
   Command5.setCaption(kSearch);

@@ -5,7 +5,7 @@
 #include "common/window_services.h"
 #include "controls/controls.h"
 #include "engine/announcement_listener.h"
-#include "platform/platform.h"
+#include "platform/window_platform.h"
 
 namespace lanthorn {
 
@@ -15,7 +15,7 @@ inline constexpr char kAnnouncementPortFailed[] = "UDP port 55555 could not be o
 // Panel 2's listener for the announcements WiFi modules send to UDP port 55555.
 class WifiListener : private AnnouncementEvents {
  public:
-  WifiListener(Platform& platform, BrowserOpener& browser);
+  WifiListener(WindowPlatform& platform, BrowserOpener& browser);
   WifiListener(const WifiListener&) = delete;
   WifiListener& operator=(const WifiListener&) = delete;
 
@@ -34,7 +34,7 @@ class WifiListener : private AnnouncementEvents {
   void AnnouncementHeard(const Announcement& announcement) override;
   void AnnouncementsCancelled() override {}
 
-  Platform& platform_;
+  WindowPlatform& platform_;
   BrowserOpener& browser_;
   AnnouncementListener listener_;
 };

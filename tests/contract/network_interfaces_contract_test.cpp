@@ -1,0 +1,57 @@
+// What the logic relies on from the list of the PC's interfaces, held against the fake and
+// this machine's own interfaces as Qt lists them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform_driver.h"
+
+namespace lanthorn::testing {
+namespace {
+
+using InterfacesMaker = std::unique_ptr<NetworkInterfaces> (*)();
+
+class NetworkInterfacesContract : public ::testing::TestWithParam<InterfacesMaker> {
+ protected:
+  std::unique_ptr<NetworkInterfaces> interfaces = GetParam()();
+};
+
+TEST_P(NetworkInterfacesContract, LoopbackIsListedAsSuch) {
+  const std::vector<InterfaceAddress> all = interfaces->list();
+  auto loopback = std::find_if(all.begin(), all.end(), [](const InterfaceAddress& entry) {
+    return entry.address == 0x7F000001;
+  });
+  ASSERT_NE(loopback, all.end());
+  EXPECT_TRUE(loopback->loopback);
+  EXPECT_TRUE(loopback->up);
+  EXPECT_FALSE(loopback->canBroadcast);
+  EXPECT_EQ(loopback->netmask, 0xFF000000u);
+}
+
+TEST_P(NetworkInterfacesContract, EveryEntryIsConsistent) {
+  for (const InterfaceAddress& entry : interfaces->list()) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_FALSE(entry.name.empty());
+    // Sending out of an interface goes by its index.
+    EXPECT_GT(entry.index, 0);
+    // A mask is ones then zeros.
+    EXPECT_EQ(entry.netmask & (~entry.netmask >> 1), entry.netmask);
+    if (entry.canBroadcast) {
+      EXPECT_FALSE(entry.loopback);
+      EXPECT_EQ(entry.broadcast, (entry.address & entry.netmask) | ~entry.netmask);
+    } else {
+      EXPECT_EQ(entry.broadcast, 0u);
+    }
+  }
+}
+
+std::string named(const ::testing::TestParamInfo<InterfacesMaker>&) { return "ThisPc"; }
+
+INSTANTIATE_TEST_SUITE_P(Fake, NetworkInterfacesContract,
+                         ::testing::Values(&makeFakeNetworkInterfaces), named);
+INSTANTIATE_TEST_SUITE_P(Qt, NetworkInterfacesContract, ::testing::Values(&makeQtNetworkInterfaces),
+                         named);
+
+}  // namespace
+}  // namespace lanthorn::testing

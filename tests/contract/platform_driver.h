@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/network_interfaces.h"
+#include "platform/settings_store.h"
+
+namespace lanthorn::testing {
+
+// A settings store and what stands behind it, so that a value can be read back from a
+// store made afresh, as the next run of the program would.
+class SettingsDriver {
+ public:
+  virtual ~SettingsDriver() = default;
+  virtual SettingsStore& store() = 0;
+  // The store made again over the same storage.
+  virtual void reopen() = 0;
+};
+
+// Files and a scratch folder of their own.
+class FilesDriver {
+ public:
+  virtual ~FilesDriver() = default;
+  virtual Files& files() = 0;
+  // A path inside the scratch folder; nothing is there yet.
+  virtual std::string path(const std::string& name) = 0;
+  // Makes a folder at path(name).
+  virtual void makeFolder(const std::string& name) = 0;
+};
+
+std::unique_ptr<EventLoop> makeFakeEventLoop();
+std::unique_ptr<EventLoop> makeQtEventLoop();
+std::unique_ptr<SettingsDriver> makeFakeSettingsDriver();
+std::unique_ptr<SettingsDriver> makeQtSettingsDriver();
+std::unique_ptr<FilesDriver> makeFakeFilesDriver();
+std::unique_ptr<FilesDriver> makeQtFilesDriver();
+// The fake as most tests set it up: loopback and one LAN.
+std::unique_ptr<NetworkInterfaces> makeFakeNetworkInterfaces();
+// This machine's own interfaces.
+std::unique_ptr<NetworkInterfaces> makeQtNetworkInterfaces();
+
+}  // namespace lanthorn::testing
