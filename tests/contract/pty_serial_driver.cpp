@@ -1,11 +1,11 @@
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
 
+#include "pty_helpers.h"
 #include "qt/qt_serial_port.h"
 #include "qt_test_support.h"
 #include "serial_driver.h"
@@ -40,40 +40,18 @@ int baudOf(speed_t speed) {
 // QtSerialPorts on a real pseudo-terminal: the test plays the device on its master side.
 class PtySerialDriver : public SerialDriver {
  public:
-  PtySerialDriver() {
-    int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) return;
-    path_ = name;
-    ::close(slave);  // the port under test opens it by its path
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~PtySerialDriver() override {
-    if (master_ >= 0) ::close(master_);
-  }
-
   std::unique_ptr<SerialPort> create() override { return std::make_unique<QtSerialPort>(); }
-  std::string devicePath() override { return path_; }
+  std::string devicePath() override { return pty_.path; }
   std::string missingPath() override { return missing_.filePath("ttyNone").toStdString(); }
-  void deviceSends(const Bytes& bytes) override {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
-  }
+  void deviceSends(const Bytes& bytes) override { writeAll(pty_.master, bytes); }
   Bytes deviceReceived() override {
-    std::uint8_t buffer[4096];
-    ssize_t n;
-    while (master_ >= 0 && (n = ::read(master_, buffer, sizeof buffer)) > 0) {
-      received_.insert(received_.end(), buffer, buffer + n);
-    }
+    const Bytes more = readAvailable(pty_.master);
+    received_.insert(received_.end(), more.begin(), more.end());
     return received_;
   }
   std::optional<LineSettings> deviceLineSettings() override {
     termios tio{};
-    if (::tcgetattr(master_, &tio) != 0) return std::nullopt;
+    if (::tcgetattr(pty_.master, &tio) != 0) return std::nullopt;
     LineSettings settings;
     settings.baudRate = baudOf(::cfgetospeed(&tio));
     settings.parity = !(tio.c_cflag & PARENB)  ? 'N'
@@ -97,21 +75,17 @@ class PtySerialDriver : public SerialDriver {
     settings.stopBitsTimesTwo = (tio.c_cflag & CSTOPB) ? 4 : 2;
     return settings;
   }
-  void unplug() override {
-    ::close(master_);
-    master_ = -1;
-  }
+  void unplug() override { pty_.unplug(); }
   bool denyAccess() override {
     // The superuser opens whatever the permissions say.
     if (::geteuid() == 0) return false;
-    return ::chmod(path_.c_str(), 0) == 0;
+    return ::chmod(pty_.path.c_str(), 0) == 0;
   }
   bool runUntil(const std::function<bool()>& done) override { return waitUntil(done); }
   void runAWhile() override { settle(200); }
 
  private:
-  int master_ = -1;
-  std::string path_;
+  Pty pty_;
   Bytes received_;
   QTemporaryDir missing_;
 };

@@ -22,6 +22,7 @@
 #include "controls/colors.h"
 #include "fake_network_interfaces.h"
 #include "fake_platform.h"
+#include "pty_helpers.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_serial_port.h"
 #include "qt/qt_settings_store.h"
@@ -35,88 +36,11 @@ namespace {
 
 constexpr std::size_t kTenMiB = 10 * 1024 * 1024;
 
-// A pseudo-terminal pair: the bridge opens the slave by its path, the test plays the
-// device on the master.
-struct Pty {
-  Pty() {
-    int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) {
-      path = name;
-      ::close(slave);
-      ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-  }
-  ~Pty() { unplug(); }
-  void unplug() {
-    if (master >= 0) ::close(master);
-    master = -1;
-  }
-  int master = -1;
-  std::string path;
-};
-
-// Gives up after a long stall, so that a relay that stops taking bytes fails the test
-// rather than hang it.
-bool writeAll(int fd, const Bytes& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, 20000) <= 0 || (p.revents & (POLLERR | POLLNVAL))) return false;
-    const ssize_t n =
-        ::send(fd, data.data() + done, std::min<std::size_t>(data.size() - done, 65536),
-               MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n < 0 && errno == ENOTSOCK) {
-      const ssize_t m =
-          ::write(fd, data.data() + done, std::min<std::size_t>(data.size() - done, 4096));
-      if (m < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (m <= 0) return false;
-      done += static_cast<std::size_t>(m);
-      continue;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Reads `count` bytes, giving up after a long silence so that lost bytes fail the test
-// rather than hang it.
-Bytes readCount(int fd, std::size_t count) {
-  Bytes data;
-  data.reserve(count);
-  std::uint8_t buffer[65536];
-  while (data.size() < count) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 20000) <= 0) break;
-    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - data.size()));
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) break;
-    data.insert(data.end(), buffer, buffer + n);
-  }
-  return data;
-}
-
 Bytes randomBytes(std::size_t count, unsigned seed) {
   std::mt19937 generator(seed);
   Bytes data(count);
   for (auto& b : data) b = static_cast<std::uint8_t>(generator());
   return data;
-}
-
-// A TCP client of the relay on 127.0.0.1; -1 when the connection is refused.
-int connectClient(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 int freeLoopbackPort() {
@@ -175,7 +99,7 @@ class SerialBridgeOnPtyTest : public ::testing::Test {
     relay.Text24_0.setText(std::to_string(relay_port));
     relay.Command25_0.click();
     EXPECT_EQ(engine.RelayState(), socket_state::kListening);
-    const int client = connectClient(relay_port);
+    const int client = connectLoopbackClient(relay_port);
     EXPECT_GE(client, 0);
     clients.push_back(client);
     EXPECT_TRUE(waitUntil([&] { return engine.RelayState() == socket_state::kConnected; }));
@@ -295,7 +219,7 @@ TEST_F(SerialBridgeOnPtyTest, TenMiBEachWayArriveByteExact) {
 TEST_F(SerialBridgeOnPtyTest, SecondClientIsRefusedAndTheFirstGoesOn) {
   openCom1();
   const int first = listenAndConnect();
-  const int second = connectClient(relay_port);
+  const int second = connectLoopbackClient(relay_port);
   if (second >= 0) clients.push_back(second);
   EXPECT_LT(second, 0) << "a second client was let in";
   expectRelays(first, pty.master, "first");
@@ -313,7 +237,7 @@ TEST_F(SerialBridgeOnPtyTest, ClientThatResetsIsReplacedByTheNext) {
   int next = -1;
   EXPECT_TRUE(waitUntil([&] {
     if (engine.RelayState() != socket_state::kListening) return false;
-    next = connectClient(relay_port);
+    next = connectLoopbackClient(relay_port);
     return next >= 0;
   }));
   ASSERT_GE(next, 0);
@@ -356,11 +280,11 @@ TEST_F(SerialBridgeOnPtyTest, HeadlessRelayKeepsListeningAndClosesASecondClient)
   headless.OpenPort(pty.path);
   const int port = freeLoopbackPort();
   headless.Listen(port, RelayListening::kAlways);
-  const int first = connectClient(port);
+  const int first = connectLoopbackClient(port);
   ASSERT_GE(first, 0);
   ASSERT_TRUE(waitUntil([&] { return headless.ClientConnected(); }));
 
-  const int second = connectClient(port);
+  const int second = connectLoopbackClient(port);
   ASSERT_GE(second, 0) << "nobody listens while a client is connected";
   clients.push_back(second);
   bool closed = false;
@@ -377,7 +301,7 @@ TEST_F(SerialBridgeOnPtyTest, HeadlessRelayKeepsListeningAndClosesASecondClient)
 
   ::close(first);
   ASSERT_TRUE(waitUntil([&] { return !headless.ClientConnected(); }));
-  const int third = connectClient(port);
+  const int third = connectLoopbackClient(port);
   ASSERT_GE(third, 0);
   clients.push_back(third);
   ASSERT_TRUE(waitUntil([&] { return headless.ClientConnected(); }));

@@ -8,7 +8,13 @@ namespace lanthorn::testing {
 // time with it.
 constexpr int kGuardMs = 10000;
 
-// Handles events until `done` holds or the time is up; true when it holds.
+// Handles Qt events until `done` holds or the time is up; true when it holds.
 bool WaitFor(const std::function<bool()>& done, int timeout_ms = kGuardMs);
+
+// WaitFor with the guard as its limit.
+bool waitUntil(const std::function<bool()>& done);
+
+// Handles events for `milliseconds`, for checks that something does NOT happen.
+void settle(int milliseconds);
 
 }  // namespace lanthorn::testing
