@@ -27,6 +27,15 @@ class SocketContract : public ::testing::TestWithParam<DriverMaker> {
     return socket;
   }
 
+  // Connects `socket` to the accepting peer with its events logged; the peer, or nothing
+  // when the connection was not made.
+  std::unique_ptr<TcpPeer> connectLogged(Socket& socket, EventLog& log) {
+    socket.setHandlers(logInto(log));
+    socket.connect();
+    if (!driver->runUntil([&] { return log.has("connect"); })) return nullptr;
+    return driver->acceptedPeer();
+  }
+
   std::unique_ptr<SocketDriver> driver = GetParam()();
 };
 
@@ -243,10 +252,7 @@ TEST_P(SocketContract, ARequestNotAcceptedDuringItsEventIsGone) {
 TEST_P(SocketContract, APeerResetIsReportedAsClose) {
   auto socket = tcpTo(driver->acceptingPort());
   EventLog log;
-  socket->setHandlers(logInto(log));
-  socket->connect();
-  ASSERT_TRUE(driver->runUntil([&] { return log.has("connect"); }));
-  auto peer = driver->acceptedPeer();
+  auto peer = connectLogged(*socket, log);
   ASSERT_TRUE(peer);
   peer->reset();
   ASSERT_TRUE(driver->runUntil([&] { return log.events.size() > 1; }));
@@ -326,10 +332,7 @@ TEST_P(SocketContract, BytesToWriteFallsToZeroOnceEverythingHasGoneOut) {
   EXPECT_EQ(udp->bytesToWrite(), 0);
   EXPECT_EQ(socket->bytesToWrite(), 0);
   EventLog log;
-  socket->setHandlers(logInto(log));
-  socket->connect();
-  ASSERT_TRUE(driver->runUntil([&] { return log.has("connect"); }));
-  auto peer = driver->acceptedPeer();
+  auto peer = connectLogged(*socket, log);
   ASSERT_TRUE(peer);
 
   Bytes large(4 * 1024 * 1024);

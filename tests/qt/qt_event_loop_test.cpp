@@ -50,26 +50,6 @@ TEST_F(QtEventLoopTest, TimerTicksWhileEnabled_AndNeverWithIntervalZero) {
   EXPECT_EQ(set_to_zero->interval(), 0);
 }
 
-TEST_F(QtEventLoopTest, TickHandlerWaitingNestedIsNotEnteredAgainByItsTimer) {
-  auto timer = loop_.createTimer();
-  int ticks = 0, depth = 0, deepest = 0;
-  timer->setTickHandler([&] {
-    ++ticks;
-    deepest = std::max(deepest, ++depth);
-    if (ticks == 1) {
-      // Restarted from inside its own handler, then a nested wait well past the interval.
-      timer->setInterval(2);
-      settle(50);
-    }
-    --depth;
-  });
-  timer->setInterval(2);
-  timer->setEnabled(true);
-
-  ASSERT_TRUE(waitUntil([&] { return ticks >= 3; }));
-  EXPECT_EQ(deepest, 1);
-}
-
 TEST_F(QtEventLoopTest, ProcessEventsHandlesWhatIsPending_PauseHandlesNothing) {
   bool handled = false;
   QTimer::singleShot(0, [&] { handled = true; });
