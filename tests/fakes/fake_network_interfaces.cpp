@@ -8,7 +8,7 @@ namespace lanthorn::testing {
 
 InterfaceAddress Lan(const std::string& name, int index, const std::string& cidr) {
   const auto slash = cidr.find('/');
-  const std::vector<std::string_view> parts = DottedParts(std::string_view(cidr).substr(0, slash));
+  const std::vector<std::string_view> parts = AddressParts(std::string_view(cidr).substr(0, slash));
   std::uint32_t address = 0;
   for (std::string_view part : parts) {
     const std::optional<std::uint8_t> octet = DecimalOctet(part);

@@ -37,7 +37,7 @@ void checkPort(int port, bool zero_allowed) {
 // Dotted IPv4 text, as the real socket accepts it for a datagram's destination: four
 // numbers of at most four digits.
 bool isAddress(const std::string& host) {
-  const std::vector<std::string_view> parts = DottedParts(host);
+  const std::vector<std::string_view> parts = AddressParts(host);
   return parts.size() == 4 && std::all_of(parts.begin(), parts.end(), [](std::string_view part) {
            return part.size() <= 4 && DecimalOctet(part).has_value();
          });

@@ -344,10 +344,10 @@ TEST(ScanTextTest, PrefixesPortsAndEntries) {
 
 TEST(AddressTextTest, OneReadingOfDottedTextUnderEveryRule) {
   using Parts = std::vector<std::string_view>;
-  EXPECT_EQ(DottedParts("10.77.0.1"), (Parts{"10", "77", "0", "1"}));
-  EXPECT_EQ(DottedParts("1..2."), (Parts{"1", "", "2", ""}));
-  EXPECT_EQ(DottedParts(""), (Parts{""}));
-  EXPECT_EQ(DottedParts("10.77.0.1/24"), (Parts{"10", "77", "0", "1/24"}));
+  EXPECT_EQ(AddressParts("10.77.0.1"), (Parts{"10", "77", "0", "1"}));
+  EXPECT_EQ(AddressParts("1..2."), (Parts{"1", "", "2", ""}));
+  EXPECT_EQ(AddressParts(""), (Parts{""}));
+  EXPECT_EQ(AddressParts("10.77.0.1/24"), (Parts{"10", "77", "0", "1/24"}));
 
   const std::vector<std::pair<std::string_view, std::optional<int>>> octets = {
       {"0", 0},

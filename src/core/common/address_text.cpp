@@ -12,7 +12,7 @@ bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 
 }  // namespace
 
-std::vector<std::string_view> DottedParts(std::string_view text) {
+std::vector<std::string_view> AddressParts(std::string_view text) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (std::size_t dot = text.find('.'); dot != std::string_view::npos;
@@ -35,7 +35,7 @@ std::optional<std::uint8_t> DecimalOctet(std::string_view part) {
   return static_cast<std::uint8_t>(value);
 }
 
-bool HasFourParts(const std::string& value) { return DottedParts(value).size() == 4; }
+bool HasFourParts(const std::string& value) { return AddressParts(value).size() == 4; }
 
 bool ValidIP(Dialogs& dialogs, const std::string& value) {
   if (HasFourParts(value)) return true;

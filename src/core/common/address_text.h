@@ -13,9 +13,9 @@ namespace lanthorn {
 
 inline constexpr char kInvalidIpAddress[] = "Invalid IP Address.";
 
-// The one reading of dotted address text: the "."-separated parts, empty ones included
-// ("1..2." gives "1", "", "2", ""). Each caller applies its own rule for what it accepts.
-std::vector<std::string_view> DottedParts(std::string_view text);
+// The one reading of dotted address text: the parts between its dots, empty ones included
+// ("10..1." gives "10", "", "1", ""). Each caller applies its own rule for what it accepts.
+std::vector<std::string_view> AddressParts(std::string_view text);
 
 // A part of nothing but decimal digits whose value is 0..255 ("007" is 7); nothing else.
 std::optional<std::uint8_t> DecimalOctet(std::string_view part);

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/address_text.h"
 #include "common/show_info.h"
-#include "config/module_reachability.h"
 
 namespace lanthorn {
 

@@ -3,19 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-namespace lanthorn {
+#include "common/address_text.h"
 
-std::vector<std::string_view> AddressParts(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t dot = text.find('.'); dot != std::string_view::npos;
-       dot = text.find('.', start)) {
-    parts.push_back(text.substr(start, dot - start));
-    start = dot + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
+namespace lanthorn {
 
 std::optional<std::uint32_t> ParseIpv4(std::string_view text) {
   const std::vector<std::string_view> parts = AddressParts(text);

@@ -14,8 +14,6 @@ namespace lanthorn {
 inline constexpr char kUnreachableModule[] =
     "This module's address is outside every network of this PC";
 
-// The parts of a dotted address between its dots: "10..1" gives "10", "" and "1".
-std::vector<std::string_view> AddressParts(std::string_view text);
 // "10.77.0.1" as a host-order number; nothing unless it is four numbers 0..255 of one to
 // three digits joined by ".".
 std::optional<std::uint32_t> ParseIpv4(std::string_view text);

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/module_reachability.h"
+#include "common/address_text.h"
 
 namespace lanthorn {
 
