@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ios>
 #include <string>
 
 #include "platform_driver.h"
@@ -35,8 +37,9 @@ TEST_P(NetworkInterfacesContract, EveryEntryIsConsistent) {
     EXPECT_FALSE(entry.name.empty());
     // Sending out of an interface goes by its index.
     EXPECT_GT(entry.index, 0);
-    // A mask is ones then zeros.
-    EXPECT_EQ(entry.netmask & (~entry.netmask >> 1), entry.netmask);
+    // A mask is ones then zeros: its host part is all ones from the bottom up.
+    const std::uint32_t host = ~entry.netmask;
+    EXPECT_EQ(host & (host + 1), 0u) << std::hex << entry.netmask;
     if (entry.canBroadcast) {
       EXPECT_FALSE(entry.loopback);
       EXPECT_EQ(entry.broadcast, (entry.address & entry.netmask) | ~entry.netmask);
