@@ -15,10 +15,14 @@ std::vector<InterfaceAddress> QtNetworkInterfaces::list() {
       address.index = interface.index();
       address.address = entry.ip().toIPv4Address();
       address.netmask = entry.netmask().toIPv4Address();
-      address.broadcast = entry.broadcast().isNull() ? 0 : entry.broadcast().toIPv4Address();
       address.up = flags.testFlag(QNetworkInterface::IsUp);
       address.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
       address.canBroadcast = flags.testFlag(QNetworkInterface::CanBroadcast);
+      // Qt gives loopback a broadcast address of its own; an interface that cannot
+      // broadcast has none.
+      address.broadcast = !address.canBroadcast || entry.broadcast().isNull()
+                              ? 0
+                              : entry.broadcast().toIPv4Address();
       result.push_back(std::move(address));
     }
   }
