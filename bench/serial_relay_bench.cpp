@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "engine/serial_relay.h"
+#include "pty_helpers.h"
 #include "qt/qt_diagnostics.h"
 #include "qt/qt_event_loop.h"
 #include "qt/qt_files.h"
@@ -124,15 +125,8 @@ bool readCount(int fd, std::size_t count, Bytes* out) {
 }
 
 int connectTo(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
+  const int fd = lanthorn::testing::connectLoopbackClient(port);
+  if (fd < 0) return -1;
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return fd;
