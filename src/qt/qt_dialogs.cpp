@@ -121,4 +121,20 @@ std::optional<std::string> QtDialogs::openFile(const FileOpenRequest& request) {
   return files.first().toStdString();
 }
 
+std::optional<std::string> QtDialogs::saveFile(const FileSaveRequest& request) {
+  QFileDialog dialog(dialogParent(), QString::fromStdString(request.title), QString(),
+                     qtFileFilter(request.filter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // No default suffix: the caller judges the name the user typed.
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (!request.initialFileName.empty()) {
+    dialog.selectFile(QString::fromStdString(request.initialFileName));
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.first().toStdString();
+}
+
 }  // namespace lanthorn

@@ -20,6 +20,7 @@ class QtDialogs : public Dialogs {
  public:
   MessageAnswer messageBox(const MessageBoxRequest& request) override;
   std::optional<std::string> openFile(const FileOpenRequest& request) override;
+  std::optional<std::string> saveFile(const FileSaveRequest& request) override;
 };
 
 }  // namespace lanthorn

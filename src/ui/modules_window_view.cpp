@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -196,8 +197,11 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   top->addWidget(sort_label);
   top->addWidget(sort);
   top->addWidget(descending);
+  auto* export_button = new QPushButton(this);
+  BindButton(export_button, model.cmdExport);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(counts, 1);
+  bottom->addWidget(export_button);
   auto* column = new QVBoxLayout(this);
   column->addLayout(top);
   column->addWidget(table_, 1);
@@ -206,6 +210,7 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   setTabOrder(filter, sort);
   setTabOrder(sort, descending);
   setTabOrder(descending, table_);
+  setTabOrder(table_, export_button);
 
   layout_settled_.setSingleShot(true);
   layout_settled_.setInterval(kLayoutSettleMs);

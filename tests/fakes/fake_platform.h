@@ -65,6 +65,10 @@ class FakeDialogs : public Dialogs {
     }
     return chosenFile;
   }
+  std::optional<std::string> saveFile(const FileSaveRequest& request) override {
+    saveRequests.push_back(request);
+    return chosenSaveFile;
+  }
   std::vector<std::string> texts() const {
     std::vector<std::string> result;
     for (const auto& message : messages) result.push_back(message.text);
@@ -78,6 +82,8 @@ class FakeDialogs : public Dialogs {
   // Answers of the coming file dialogs in turn (nothing = cancel); then chosenFile.
   std::deque<std::optional<std::string>> chosenFiles;
   std::optional<std::string> chosenFile;
+  std::vector<FileSaveRequest> saveRequests;
+  std::optional<std::string> chosenSaveFile;  // nothing: the user cancels
 };
 
 class FakeMousePointer : public MousePointer {

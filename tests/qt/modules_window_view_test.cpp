@@ -77,6 +77,7 @@ TEST_F(ModulesWindowViewTest, ControlsAndColumnHeadersAreNamedAsAPersonReadsThem
   EXPECT_EQ(SpokenName(part("cboSort")), "Sort by");
   EXPECT_EQ(SpokenName(part("chkDescending")), "Descending");
   EXPECT_EQ(SpokenName(part("tblModules")), "Modules");
+  EXPECT_EQ(SpokenName(part("cmdExport")), "Export...");
   EXPECT_EQ(SpokenName(part("lblCounts")), "0 shown, 0 found, 0 with a problem");
   for (QWidget* w : modules().findChildren<QWidget*>()) {
     if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(&modules())) continue;
@@ -110,7 +111,7 @@ TEST_F(ModulesWindowViewTest, TabWalksFilterSortOrderTable) {
     }
     w = w->nextInFocusChain();
   } while (w != first && walked.size() < 20);
-  EXPECT_EQ(walked.join(' ').toStdString(), "txtFilter cboSort chkDescending tblModules");
+  EXPECT_EQ(walked.join(' ').toStdString(), "txtFilter cboSort chkDescending tblModules cmdExport");
 }
 
 TEST_F(ModulesWindowViewTest, AProblemIsAnIconWithATipAndADescriptionInWords) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
+#include "site/module_export.h"
 
 namespace lanthorn::testing {
 namespace {
@@ -142,6 +146,69 @@ TEST_F(ModulesWindowTest, LayoutIsReadFromTheStoreOnShowAndKeptWhenTheUserChange
   changed.width = 640;
   app->modules.SetLayout(changed);
   EXPECT_EQ(app->modules.layout().width, 640);
+}
+
+// "Export..." on the rows shown, written to a real temporary folder.
+class ModulesExportTest : public ModulesWindowTest {
+ protected:
+  void SetUp() override {
+    ModulesWindowTest::SetUp();
+    answerOnLan0At(100, a);
+    answerOnLan0At(200, c);
+    app->configuration.SearchBoards();
+    dir = std::filesystem::temp_directory_path() /
+          ("lanthorn-export-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::string exportTo(const std::filesystem::path& path) {
+    fake.dialogs.chosenSaveFile = path.string();
+    app->modules.cmdExport.click();
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::filesystem::path dir;
+};
+
+TEST_F(ModulesExportTest, TheRowsShownGoToTheFileInTheFormatItsNameAsks) {
+  app->modules.txtFilter.setText("0c");
+  const std::string csv = exportTo(dir / "site.CSV");
+  ASSERT_EQ(fake.dialogs.saveRequests.size(), 1u);
+  EXPECT_EQ(fake.dialogs.saveRequests[0].filter,
+            "CSV File (*.csv)|*.csv|JSON File (*.json)|*.json");
+  EXPECT_TRUE(fake.dialogs.messages.empty());
+  const std::vector<const ModuleRow*> shown = app->modules.table.Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(csv, ExportCsv(shown));
+  EXPECT_NE(csv.find(c.macText()), std::string::npos);
+  EXPECT_EQ(csv.find(a.macText()), std::string::npos);
+
+  app->modules.txtFilter.setText("");
+  EXPECT_EQ(exportTo(dir / "site.json"), ExportJson(app->modules.table.Shown()));
+  EXPECT_FALSE(std::filesystem::exists(dir / "site.json.part"));
+}
+
+TEST_F(ModulesExportTest, AnotherExtensionOrAFailedWriteSaysSoAndLeavesNoFile) {
+  exportTo(dir / "site.txt");
+  EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kExportExtensionRefused});
+  EXPECT_FALSE(std::filesystem::exists(dir / "site.txt"));
+
+  fake.dialogs.messages.clear();
+  exportTo(dir / "no-such-folder" / "site.csv");
+  ASSERT_EQ(fake.dialogs.messages.size(), 1u);
+  const std::string& text = fake.dialogs.messages[0].text;
+  EXPECT_EQ(text.rfind(kExportFailed, 0), 0u) << text;
+  EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder" / "site.csv"));
+
+  // Cancelled: nothing asked, nothing said.
+  fake.dialogs.messages.clear();
+  fake.dialogs.chosenSaveFile.reset();
+  app->modules.cmdExport.click();
+  EXPECT_TRUE(fake.dialogs.messages.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "config/firmware_file.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -53,6 +54,33 @@ std::optional<std::uint64_t> DiskFirmwareFiles::Probe(const std::string& path) {
 // The file was looked at when it was chosen; its size now is what the open stream says.
 std::unique_ptr<FirmwareReader> DiskFirmwareFiles::Open(const std::string& path) {
   return std::make_unique<DiskReader>(path);
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& contents) {
+  const fs::path target(path);
+  fs::path temporary = target;
+  temporary += ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      throw FileError("Cannot create " + temporary.string() + ": " +
+                      std::error_code(errno, std::generic_category()).message());
+    }
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      throw FileError("Cannot write " + temporary.string());
+    }
+  }
+  std::error_code error;
+  fs::rename(temporary, target, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw FileError("Cannot replace " + path + ": " + error.message());
+  }
 }
 
 }  // namespace lanthorn

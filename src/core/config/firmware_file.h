@@ -32,6 +32,11 @@ class FirmwareFiles {
   virtual std::unique_ptr<FirmwareReader> Open(const std::string& path) = 0;
 };
 
+// Replaces the file at `path` with `contents` in one step: written beside it under another
+// name, then renamed over it, so a reader finds the old contents or the new, and a failure
+// leaves no part of a file under that name. Throws FileError with the reason.
+void WriteFileAtomically(const std::string& path, const std::string& contents);
+
 // The files on this computer's disks.
 class DiskFirmwareFiles : public FirmwareFiles {
  public:

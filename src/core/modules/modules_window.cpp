@@ -2,6 +2,10 @@
 
 #include <charconv>
 
+#include "common/show_info.h"
+#include "config/firmware_file.h"
+#include "site/module_export.h"
+
 namespace lanthorn {
 
 namespace {
@@ -58,8 +62,8 @@ std::optional<std::array<int, kModuleColumnCount>> ParseColumnWidths(const std::
 }
 
 ModulesWindow::ModulesWindow(BoardState& state, SettingsStore& settings,
-                             NetworkInterfaces& interfaces)
-    : state_(state), settings_(settings), interfaces_(interfaces) {
+                             NetworkInterfaces& interfaces, Dialogs& dialogs)
+    : state_(state), settings_(settings), interfaces_(interfaces), dialogs_(dialogs) {
   frmModules.setCaption(kModulesTitle);
   frmModules.setVisible(false);
   lblFilter.setCaption(kFilterCaption);
@@ -69,6 +73,8 @@ ModulesWindow::ModulesWindow(BoardState& state, SettingsStore& settings,
   }
   chkDescending.setCaption(kDescendingCaption);
   lblCounts.setCaption(CountText(table.Counts()));
+  cmdExport.setCaption(kExportCaption);
+  cmdExport.clicked.connect([this] { Export(); });
 
   txtFilter.textChanged.connect([this] { table.SetFilter(txtFilter.text()); });
   cboSort.clicked.connect([this] { ApplySort(); });
@@ -123,6 +129,22 @@ ModulesLayout ModulesWindow::StoredLayout() {
     // An unreadable store opens the window as it is by default.
   }
   return layout;
+}
+
+void ModulesWindow::Export() {
+  const std::optional<std::string> path =
+      dialogs_.saveFile({kExportDialogTitle, kExportFilter, std::string()});
+  if (!path) return;
+  const std::optional<ExportFormat> format = ExportFormatFor(*path);
+  if (!format) {
+    ShowPlainMessage(dialogs_, kExportExtensionRefused);
+    return;
+  }
+  try {
+    WriteFileAtomically(*path, lanthorn::Export(*format, table.Shown()));
+  } catch (const FileError& error) {
+    ShowPlainMessage(dialogs_, kExportFailed + std::string(error.what()));
+  }
 }
 
 void ModulesWindow::HeadingClicked(int column) {

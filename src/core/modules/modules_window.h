@@ -6,6 +6,7 @@
 
 #include "config/board_state.h"
 #include "controls/controls.h"
+#include "platform/dialogs.h"
 #include "platform/network_interfaces.h"
 #include "platform/settings_store.h"
 #include "site/module_table.h"
@@ -16,6 +17,10 @@ inline constexpr char kModulesTitle[] = "Modules";
 // Where the window's size and column widths are kept between runs.
 inline constexpr char kModulesSettingsApplication[] = "Lanthorn";
 inline constexpr char kModulesSettingsSection[] = "Modules";
+inline constexpr char kExportCaption[] = "Export...";
+inline constexpr char kExportDialogTitle[] = "Export";
+inline constexpr char kExportFailed[] = "The export could not be written: ";
+inline constexpr char kExportFilter[] = "CSV File (*.csv)|*.csv|JSON File (*.json)|*.json";
 inline constexpr int kModulesDefaultWidth = 1120;
 inline constexpr int kModulesDefaultHeight = 420;
 
@@ -33,7 +38,8 @@ struct ModulesLayout {
 // problems of each row. It owns its controls; the main window only composes it.
 class ModulesWindow {
  public:
-  ModulesWindow(BoardState& state, SettingsStore& settings, NetworkInterfaces& interfaces);
+  ModulesWindow(BoardState& state, SettingsStore& settings, NetworkInterfaces& interfaces,
+                Dialogs& dialogs);
   ModulesWindow(const ModulesWindow&) = delete;
   ModulesWindow& operator=(const ModulesWindow&) = delete;
 
@@ -51,6 +57,9 @@ class ModulesWindow {
   // column sorting it turns the order round.
   void HeadingClicked(int column);
 
+  // "Export...": the rows shown, to a .csv or .json file the user names.
+  void Export();
+
   ModuleTable table;
 
   WindowState frmModules{"frmModules"};
@@ -60,6 +69,7 @@ class ModulesWindow {
   ComboBox cboSort{"cboSort"};  // -1: the order the modules answered in
   CheckBox chkDescending{"chkDescending"};
   Label lblCounts{"lblCounts"};
+  Button cmdExport{"cmdExport"};
 
  private:
   void PutBoard(const std::string& key);
@@ -71,6 +81,7 @@ class ModulesWindow {
   BoardState& state_;
   SettingsStore& settings_;
   NetworkInterfaces& interfaces_;
+  Dialogs& dialogs_;
   ModulesLayout layout_;
   bool layout_loaded_ = false;
 };

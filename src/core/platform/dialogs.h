@@ -25,6 +25,13 @@ struct FileOpenRequest {
   std::string initialFileName;
 };
 
+struct FileSaveRequest {
+  std::string title;
+  // As for FileOpenRequest.
+  std::string filter;
+  std::string initialFileName;
+};
+
 // Modal dialogs. Each call returns when the user has closed the dialog.
 class Dialogs {
  public:
@@ -32,6 +39,8 @@ class Dialogs {
   virtual MessageAnswer messageBox(const MessageBoxRequest& request) = 0;
   // The chosen path, or nothing when the user cancelled.
   virtual std::optional<std::string> openFile(const FileOpenRequest& request) = 0;
+  // The path to write to, or nothing when the user cancelled.
+  virtual std::optional<std::string> saveFile(const FileSaveRequest& request) = 0;
 };
 
 }  // namespace lanthorn
