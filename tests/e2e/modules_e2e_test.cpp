@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -161,6 +168,50 @@ TEST_F(ModulesE2eTest, SavingANewAddressInTheMainWindowClearsBothTwinsFlags) {
   app.click("Command1");
   ASSERT_TRUE(WaitFor([this] { return table()->model()->rowCount() == 5; }, 3000));
   EXPECT_EQ(table()->model()->rowCount(), 5);
+}
+
+TEST_F(ModulesE2eTest, ExportWrittenThroughTheSaveDialogReadsBackFieldByField) {
+  searchAndOpen();
+  QTemporaryDir dir;
+  FileDialogDriver files;
+  files.path = dir.filePath("site.json");
+  auto* export_button = app.view().modulesWindow().findChild<QPushButton*>("cmdExport");
+  ASSERT_NE(export_button, nullptr);
+  QTest::mouseClick(export_button, Qt::LeftButton);  // returns once the dialog is gone
+  EXPECT_EQ(files.dialogs, 1);
+  EXPECT_TRUE(driver.seen.empty());
+
+  QFile file(files.path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QJsonArray modules = QJsonDocument::fromJson(file.readAll()).array();
+  ASSERT_EQ(modules.size(), 5);
+  const QStringList words = {"client", "mixed", "server"};
+  for (const TestRecord* r : {&a, &b, &c, &d, &e}) {
+    SCOPED_TRACE(r->macText());
+    QJsonObject found;
+    for (const QJsonValue& m : modules) {
+      if (m["mac"].toString() == QString::fromStdString(r->macText())) found = m.toObject();
+    }
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found["address"].toString(), Dotted(r->localIp));
+    EXPECT_EQ(found["subnet"].toString(), Dotted(r->subnet));
+    EXPECT_EQ(found["gateway"].toString(), Dotted(r->gateway));
+    EXPECT_EQ(found["port"].toInt(-1), r->localPort);
+    EXPECT_EQ(found["mode"].toString(),
+              r->opMode < 3 ? words[r->opMode] : QString::number(r->opMode));
+    EXPECT_EQ(found["server-port"].toInt(-1), r->serverPort);
+    EXPECT_EQ(found["dns"].toString(), r->dns == 1 ? "on" : "off");
+    EXPECT_EQ(found["domain"].toString(), QString::fromStdString(r->domain));
+    EXPECT_EQ(found["data-bits"].toInt(-1), r->dataBits);
+    EXPECT_EQ(found["packing-size"].toInt(-1), r->packingSize);
+    EXPECT_EQ(found["idle-time"].toInt(-1), r->idleTime);
+    EXPECT_EQ(found["dhcp"].toString(), r->dhcp == 1 ? "on" : "off");
+    EXPECT_TRUE(found["firmware"].isString());
+    EXPECT_EQ(found["firmware"].toString(), QString("%1.%2").arg(r->version[0]).arg(r->version[1]));
+    EXPECT_EQ(found["connection"].toString(), r->connected == 1 ? "Connected" : "Not Connected");
+    EXPECT_EQ(found["network"].toString(), "lan0");
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"site.json"});
 }
 
 }  // namespace
