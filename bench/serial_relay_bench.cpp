@@ -238,6 +238,7 @@ class BenchDialogs : public lanthorn::Dialogs {
     return lanthorn::MessageAnswer::No;
   }
   std::optional<std::string> openFile(const lanthorn::FileOpenRequest&) override { return {}; }
+  std::optional<std::string> saveFile(const lanthorn::FileSaveRequest&) override { return {}; }
 };
 class BenchPointer : public lanthorn::MousePointer {
  public:
