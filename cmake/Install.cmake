@@ -1,6 +1,7 @@
 # Where `cmake --install` puts things. Component "lanthorn" is the program with its desktop
-# entry, icons and metainfo; component "boardsim" is the module emulator and the private test
-# LAN script, for demonstrations without hardware.
+# entry, icons and metainfo; component "cli" is lanthorn-cli, the program without a window;
+# component "boardsim" is the module emulator and the private test LAN script, for
+# demonstrations without hardware.
 include(GNUInstallDirs)
 
 set(LANTHORN_APP_ID org.lanthorn.Configurator)
@@ -13,6 +14,8 @@ install(FILES ${LANTHORN_DATA_DIR}/${LANTHORN_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT lanthorn)
 install(DIRECTORY ${LANTHORN_DATA_DIR}/icons/hicolor
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons COMPONENT lanthorn)
+
+install(TARGETS lanthorn-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
 
 install(TARGETS boardsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT boardsim)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/private-lan.sh

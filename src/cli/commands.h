@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_support.h"
+#include "platform/platform.h"
+
+namespace lanthorn::cli {
+
+// The whole program below main(): the subcommand named first, its options and its run.
+// Returns the exit status; every message is already written.
+int RunCli(const std::vector<std::string>& arguments, Platform& platform, Console& console);
+
+// The subcommands, each given the arguments after its name (parsed, checked, run).
+int Discover(const std::vector<std::string>& arguments, Platform& platform, Console& console);
+int Show(const std::vector<std::string>& arguments, Platform& platform, Console& console);
+int Set(const std::vector<std::string>& arguments, Platform& platform, Console& console);
+int Upload(const std::vector<std::string>& arguments, Platform& platform, Console& console);
+
+// The table format: one line per row, columns padded to their widest cell.
+std::string TableText(const std::vector<std::vector<std::string>>& rows);
+
+}  // namespace lanthorn::cli

@@ -1,0 +1,34 @@
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/terminal.h"
+#include "qt/qt_platform.h"
+
+int main(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  // The window's names, so that both read the same settings store.
+  QCoreApplication::setApplicationName("Lanthorn Configurator");
+  QCoreApplication::setOrganizationName("Lanthorn");
+
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+
+  lanthorn::QtPlatform qt;
+  lanthorn::cli::Console console{std::cout, std::cerr};
+  console.input_is_terminal = lanthorn::cli::IsTerminal(stdin);
+  console.error_is_terminal = lanthorn::cli::IsTerminal(stderr);
+  console.read_line = []() -> std::optional<std::string> {
+    std::string line;
+    if (!std::getline(std::cin, line)) return std::nullopt;
+    return line;
+  };
+  const int status = lanthorn::cli::RunCli(arguments, qt.platform(), console);
+  std::cout.flush();
+  std::cerr.flush();
+  return status;
+}
