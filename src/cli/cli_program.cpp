@@ -59,8 +59,10 @@ int RunCli(const std::vector<std::string>& arguments, Platform& platform, Consol
     return kExitBadInput;
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-  if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
-      std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
+  // Help wins over everything else given, but not after "--".
+  const auto options_end = std::find(rest.begin(), rest.end(), "--");
+  if (std::find(rest.begin(), options_end, "--help") != options_end ||
+      std::find(rest.begin(), options_end, "-h") != options_end) {
     console.out << subcommand->help;
     return kExitDone;
   }

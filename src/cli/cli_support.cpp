@@ -54,9 +54,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
 
 int NumberOption(const std::string& option, const std::string& text, int min, int max) {
   int value = 0;
-  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (!digits || error != std::errc() || end != text.data() + text.size() || value < min ||
       value > max) {

@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -19,14 +18,13 @@ int main(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 
   lanthorn::QtPlatform qt;
-  lanthorn::cli::Console console{std::cout, std::cerr};
-  console.input_is_terminal = lanthorn::cli::IsTerminal(stdin);
-  console.error_is_terminal = lanthorn::cli::IsTerminal(stderr);
-  console.read_line = []() -> std::optional<std::string> {
+  const auto read_line = []() -> std::optional<std::string> {
     std::string line;
     if (!std::getline(std::cin, line)) return std::nullopt;
     return line;
   };
+  lanthorn::cli::Console console{std::cout, std::cerr, lanthorn::cli::IsTerminal(stdin),
+                                 lanthorn::cli::IsTerminal(stderr), read_line};
   const int status = lanthorn::cli::RunCli(arguments, qt.platform(), console);
   std::cout.flush();
   std::cerr.flush();

@@ -147,9 +147,9 @@ int Upload(const std::vector<std::string>& arguments, Platform& platform, Consol
     unsent.emplace_back(refusal.mac, kRefused + refusal.reason);
   }
 
-  console.err << file << " (" << *size << " bytes) "
-              << (dry_run ? "would go to " : "goes to ") << checked.accepted.size()
-              << (checked.accepted.size() == 1 ? " module" : " modules") << ":\n";
+  console.err << file << " (" << *size << " bytes) " << (dry_run ? "would go to " : "goes to ")
+              << checked.accepted.size() << (checked.accepted.size() == 1 ? " module" : " modules")
+              << ":\n";
   for (const ModuleRow* row : checked.accepted) {
     console.err << "  " << row->mac << " " << AddressText(row->record.LocalIp) << "\n";
   }
@@ -157,7 +157,8 @@ int Upload(const std::vector<std::string>& arguments, Platform& platform, Consol
   if (go && !parsed.has("yes")) {
     console.err << "Start the upload? [y/N] ";
     console.err.flush();
-    const std::optional<std::string> answer = console.read_line ? console.read_line() : std::nullopt;
+    const std::optional<std::string> answer =
+        console.read_line ? console.read_line() : std::nullopt;
     go = answer && Agreed(*answer);
     if (!go) console.err << "Nothing was sent.\n";
   }

@@ -15,12 +15,12 @@ using testing::TestRecord;
 
 TEST(CliArguments, OptionsInEveryFormAndEveryRefusal) {
   const std::vector<OptionSpec> specs{{"wait", true}, {"yes", false}};
-  const ParsedArguments parsed =
-      ParseArguments({"a", "--wait", "5", "-h", "--yes", "--", "--wait=6", "-x"}, {
-                                                                                     {"wait", true},
-                                                                                     {"yes", false},
-                                                                                     {"help", false},
-                                                                                 });
+  const ParsedArguments parsed = ParseArguments(
+      {"a", "--wait", "5", "-h", "--yes", "--", "--wait=6", "-x"}, {
+                                                                       {"wait", true},
+                                                                       {"yes", false},
+                                                                       {"help", false},
+                                                                   });
   EXPECT_EQ(parsed.value("wait"), "5");
   EXPECT_TRUE(parsed.has("yes"));
   EXPECT_TRUE(parsed.has("help"));
@@ -62,30 +62,28 @@ TEST(CliTable, ColumnsArePaddedToTheWidestCellWithoutTrailingSpace) {
 }
 
 // `upload` on the fakes: one module answers the search; the terminal answers `typed`.
+// The program's sockets end with it, so what went out is counted as it goes.
 struct UploadRun {
   explicit UploadRun(std::vector<std::string> typed_lines, bool terminal = true)
       : typed(std::move(typed_lines)) {
     console.input_is_terminal = terminal;
     fakes.files.put("fw.bin", Bytes(3000, 0x5A));
+    // A firmware stream starts with its connection to the module.
+    fakes.sockets.onConnect([this](testing::FakeSocket& socket) {
+      if (socket.remotePort() != 1470) return;
+      ++(socket.remoteHost() == "10.77.0.20" ? firmware_connections : other_connections);
+    });
     fakes.loop.scheduleAt(100, [this] {
-      fakes.sockets.socket("WinsockUDP").deliverDatagram(module.answer(), "10.77.0.20",
-                                                         {"lan0", 2});
+      fakes.sockets.socket("WinsockUDP")
+          .deliverDatagram(module.answer(), "10.77.0.20", {"lan0", 2});
     });
   }
-  int Run(std::vector<std::string> arguments) {
-    return RunCli(arguments, fakes.platform, console);
-  }
-  int FirsSent() const {
-    int count = 0;
-    for (const testing::SentData& sent : fakes.sockets.socket("WinsockUDP").sent()) {
-      count += std::string(sent.data.begin(), sent.data.begin() + 4) == "FIRS" ? 1 : 0;
-    }
-    return count;
-  }
-
+  int Run(std::vector<std::string> arguments) { return RunCli(arguments, fakes.platform, console); }
   FakePlatform fakes;
   TestRecord module;
   std::vector<std::string> typed;
+  int firmware_connections = 0;  // to 10.77.0.20
+  int other_connections = 0;
   std::ostringstream out;
   std::ostringstream err;
   Console console{out, err, true, false, [this]() -> std::optional<std::string> {
@@ -102,15 +100,15 @@ TEST(CliUpload, AskedAtATerminalOnlyYesStarts) {
        {std::vector<std::string>{"n"}, std::vector<std::string>{""}, std::vector<std::string>{}}) {
     SCOPED_TRACE(typed.empty() ? "(end of input)" : typed.front());
     UploadRun run(typed);
-    EXPECT_EQ(run.Run({"upload", "fw.bin", run.module.macText()}), kExitFailed);
+    EXPECT_EQ(run.Run({"upload", "fw.bin", run.module.macText()}), kExitFailed) << run.err.str();
     EXPECT_NE(run.err.str().find("Start the upload? [y/N] Nothing was sent."), std::string::npos)
         << run.err.str();
     EXPECT_EQ(run.out.str(), run.module.macText() + " Not sent\n");
-    EXPECT_EQ(run.FirsSent(), 0);
+    EXPECT_EQ(run.firmware_connections, 0);
   }
   UploadRun yes({"Y"});
   yes.Run({"upload", "fw.bin", yes.module.macText()});
-  EXPECT_EQ(yes.FirsSent(), 1);
+  EXPECT_EQ(yes.firmware_connections, 1);
   EXPECT_EQ(yes.out.str().rfind(yes.module.macText() + " ", 0), 0u) << yes.out.str();
 }
 
@@ -123,7 +121,31 @@ TEST(CliUpload, WithoutATerminalItNeedsYesAndADryRunSendsNoFirmware) {
   UploadRun dry({}, false);
   EXPECT_EQ(dry.Run({"upload", "fw.bin", dry.module.macText(), "--dry-run"}), kExitDone);
   EXPECT_EQ(dry.out.str(), dry.module.macText() + " Would upload\n");
-  EXPECT_EQ(dry.FirsSent(), 0);
+  EXPECT_EQ(dry.firmware_connections, 0);
+}
+
+TEST(CliUpload, ModulesSharingAnAddressAreRefusedAndTheRestStillGo) {
+  UploadRun run({}, false);
+  // Two more: one on the first module's address, one on an address of its own.
+  const TestRecord twin = TestRecord::WithMac(0x02);
+  TestRecord other = TestRecord::WithMac(0x03);
+  other.localIp = {10, 77, 0, 21};
+  run.fakes.loop.scheduleAt(150, [&] {
+    run.fakes.sockets.socket("WinsockUDP")
+        .deliverDatagram(twin.answer(), "10.77.0.20", {"lan0", 2});
+    run.fakes.sockets.socket("WinsockUDP")
+        .deliverDatagram(other.answer(), "10.77.0.21", {"lan0", 2});
+  });
+  EXPECT_EQ(run.Run({"upload", "fw.bin", "--all", "--yes"}), kExitFailed);
+  std::istringstream lines(run.out.str());
+  std::vector<std::string> refused;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" Refused: ") != std::string::npos) refused.push_back(line.substr(0, 17));
+  }
+  EXPECT_EQ(refused, (std::vector<std::string>{run.module.macText(), twin.macText()}))
+      << run.out.str();
+  EXPECT_EQ(run.firmware_connections, 0);
+  EXPECT_EQ(run.other_connections, 1);
 }
 
 }  // namespace

@@ -260,13 +260,14 @@ TEST_F(CliE2eTest, HeldConfigurationPortIsRefusedWithThree) {
   StartBoardsim();
   QUdpSocket holder;
   ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 5001, QUdpSocket::DontShareAddress));
-  for (const QStringList& arguments :
-       {QStringList{"discover"}, QStringList{"show", MacOf(a)}, QStringList{"set", MacOf(a), "port=1"}}) {
+  for (const QStringList& arguments : {QStringList{"discover"}, QStringList{"show", MacOf(a)},
+                                       QStringList{"set", MacOf(a), "port=1"}}) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
     const CliRun run = RunCli(arguments);
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_TRUE(run.err.contains("UDP port 5001 is in use by another program.")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("UDP port 5001 is in use by another program."))
+        << run.err.toStdString();
   }
   SettleLog();
   EXPECT_EQ(sim->CountLinesStartingWith("received"), 0) << sim->Output();
