@@ -16,10 +16,11 @@ struct Subcommand {
   const char* help;
 };
 
-const std::array<Subcommand, 4> kSubcommands{{
+const std::array<Subcommand, 5> kSubcommands{{
     {"discover", Discover, kDiscoverHelp},
     {"show", Show, kShowHelp},
     {"set", Set, kSetHelp},
+    {"apply", Apply, kApplyHelp},
     {"upload", Upload, kUploadHelp},
 }};
 

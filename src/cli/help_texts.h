@@ -12,6 +12,7 @@ inline constexpr char kProgramHelp[] =
     "  discover   list the modules a search finds\n"
     "  show       every field of one module\n"
     "  set        change fields of one module and save them\n"
+    "  apply      change many modules from a CSV plan\n"
     "  upload     send a firmware file to one or many modules\n"
     "\n"
     "Options:\n"
@@ -70,6 +71,25 @@ inline constexpr char kSetHelp[] =
     "\n"
     "Example:\n"
     "  lanthorn-cli set 02:00:00:00:00:01 address=10.0.0.21 port=10004\n";
+
+inline constexpr char kApplyHelp[] =
+    "Usage: lanthorn-cli apply PLAN.csv [--dry-run]\n"
+    "\n"
+    "Reads a CSV plan: a header row with a 'mac' column and any field columns (as 'set'\n"
+    "names them; the export of 'discover --format csv' is a valid plan, its read-only\n"
+    "columns ignored, an empty cell leaving its field alone). Searches, prints each module's\n"
+    "changes, sends one save to each module whose row changes something, 50 ms apart, and\n"
+    "prints one result line per row: Saved, Saved (late), Not confirmed, Unchanged or Not\n"
+    "found. A bad or repeated row, or an address the plan checks refuse (another module's,\n"
+    "this PC's, a network or broadcast address), is named by file, line and column (exit 2)\n"
+    "and nothing is sent.\n"
+    "\n"
+    "Options:\n"
+    "  --dry-run  search and print the changes; send nothing\n"
+    "\n"
+    "Example:\n"
+    "  lanthorn-cli discover --format csv > site.csv   # edit some cells, then\n"
+    "  lanthorn-cli apply site.csv\n";
 
 inline constexpr char kUploadHelp[] =
     "Usage: lanthorn-cli upload FILE (MAC...|--all) [--parallel N] [--yes] [--dry-run]\n"

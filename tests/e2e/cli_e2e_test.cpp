@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <memory>
 
@@ -254,6 +256,65 @@ TEST_F(CliE2eTest, BadInputSendsNothingAndExitsTwo) {
   }
   SettleLog();
   EXPECT_EQ(sim->CountLinesStartingWith("received SETT"), 0) << sim->Output();
+}
+
+TEST_F(CliE2eTest, ApplyOfAnExportChangedInTwoCellsSendsTwoSaves) {
+  StartBoardsim();
+  const CliRun exported = RunCli({"discover", "--format", "csv"});
+  ASSERT_EQ(exported.exit_code, 0) << exported.err.toStdString();
+  QStringList rows = exported.out.split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(rows.size(), 4) << exported.out.toStdString();
+  // A's port and B's mode; C stays as it is.
+  ASSERT_TRUE(rows[1].startsWith(MacOf(a)) && rows[2].startsWith(MacOf(b)));
+  rows[1].replace(",10003,", ",10004,");
+  rows[2].replace(",mixed,", ",server,");
+  QTemporaryDir dir;
+  const QString plan = dir.filePath("site.csv");
+  {
+    QFile file(plan);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((rows.join("\r\n") + "\r\n").toUtf8());
+  }
+
+  const CliRun dry = RunCli({"apply", plan, "--dry-run"});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err.toStdString();
+  EXPECT_EQ(dry.out, MacOf(a) + ": port 10003 -> 10004\n" + MacOf(b) + ": mode mixed -> server\n" +
+                         MacOf(a) + " Would save\n" + MacOf(b) + " Would save\n" + MacOf(c) +
+                         " Unchanged\n");
+  SettleLog();
+  EXPECT_EQ(sim->CountLinesStartingWith("received SETT"), 0) << sim->Output();
+
+  const CliRun run = RunCli({"apply", plan});
+  EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+  EXPECT_TRUE(
+      run.out.endsWith(MacOf(a) + " Saved\n" + MacOf(b) + " Saved\n" + MacOf(c) + " Unchanged\n"))
+      << run.out.toStdString();
+  SettleLog();
+  EXPECT_EQ(sim->CountLinesStartingWith("received SETT"), 2) << sim->Output();
+  TestRecord sent = a;
+  sent.localPort = 10004;
+  sent.connected = 0;
+  sent.saveMarker = 1;
+  sent.trailer = {0x40, 0x40, 0x40};
+  Bytes expected = {'S', 'E', 'T', 'T'};
+  const Bytes record = sent.bytes();
+  expected.insert(expected.end(), record.begin(), record.end());
+  EXPECT_EQ(sim->HexAfter("received SETT for " + MacOf(a)), expected) << sim->Output();
+  EXPECT_EQ(sim->CountLinesStartingWith("received SETT for " + MacOf(b)), 1);
+
+  // A MAC named twice: the file, line and column are named, and nothing at all goes out.
+  {
+    QFile file(plan);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QString("mac,port\r\n%1,10005\r\n%1,10006\r\n").arg(MacOf(a)).toUtf8());
+  }
+  const int finds = sim->CountLinesStartingWith("received FIND");
+  const CliRun repeated = RunCli({"apply", plan});
+  EXPECT_EQ(repeated.exit_code, 2);
+  EXPECT_TRUE(repeated.err.contains(plan + ", line 3, column 1: ")) << repeated.err.toStdString();
+  SettleLog();
+  EXPECT_EQ(sim->CountLinesStartingWith("received FIND"), finds) << sim->Output();
+  EXPECT_EQ(sim->CountLinesStartingWith("received SETT"), 2);
 }
 
 TEST_F(CliE2eTest, HeldConfigurationPortIsRefusedWithThree) {
