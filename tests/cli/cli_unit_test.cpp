@@ -15,12 +15,9 @@ using testing::TestRecord;
 
 TEST(CliArguments, OptionsInEveryFormAndEveryRefusal) {
   const std::vector<OptionSpec> specs{{"wait", true}, {"yes", false}};
-  const ParsedArguments parsed = ParseArguments(
-      {"a", "--wait", "5", "-h", "--yes", "--", "--wait=6", "-x"}, {
-                                                                       {"wait", true},
-                                                                       {"yes", false},
-                                                                       {"help", false},
-                                                                   });
+  const ParsedArguments parsed =
+      ParseArguments({"a", "--wait", "5", "-h", "--yes", "--", "--wait=6", "-x"},
+                     {{"wait", true}, {"yes", false}, {"help", false}});
   EXPECT_EQ(parsed.value("wait"), "5");
   EXPECT_TRUE(parsed.has("yes"));
   EXPECT_TRUE(parsed.has("help"));
@@ -107,9 +104,14 @@ TEST(CliUpload, AskedAtATerminalOnlyYesStarts) {
     EXPECT_EQ(run.firmware_connections, 0);
   }
   UploadRun yes({"Y"});
+  yes.console.error_is_terminal = true;
   yes.Run({"upload", "fw.bin", yes.module.macText()});
   EXPECT_EQ(yes.firmware_connections, 1);
   EXPECT_EQ(yes.out.str().rfind(yes.module.macText() + " ", 0), 0u) << yes.out.str();
+  // On a terminal the module's bar is drawn over in place.
+  EXPECT_NE(yes.err.str().find("\r\x1b[2K" + yes.module.macText() + " [...................."),
+            std::string::npos)
+      << yes.err.str();
 }
 
 TEST(CliUpload, WithoutATerminalItNeedsYesAndADryRunSendsNoFirmware) {
