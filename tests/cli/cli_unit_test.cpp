@@ -58,6 +58,33 @@ TEST(CliTable, ColumnsArePaddedToTheWidestCellWithoutTrailingSpace) {
             "02:00:00:00:00:01  10003\n");
 }
 
+TEST(CliHelp, EverySubcommandIsListedAndExplainedWithAnExample) {
+  FakePlatform fakes;
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console{out, err, false, false, nullptr};
+  EXPECT_EQ(RunCli({"--version"}, fakes.platform, console), kExitDone);
+  EXPECT_EQ(out.str(), "lanthorn-cli 1.0\n");
+  out.str("");
+  EXPECT_EQ(RunCli({"--help"}, fakes.platform, console), kExitDone);
+  const std::string help = out.str();
+  for (const std::string name : {"discover", "show", "set", "apply", "upload"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(help.find("\n  " + name + " "), std::string::npos) << help;
+    for (const char* option : {"--help", "-h"}) {
+      out.str("");
+      // Help wins over whatever else is given, and nothing is sent.
+      EXPECT_EQ(RunCli({name, "02:00:00:00:00:01", option}, fakes.platform, console), kExitDone);
+      EXPECT_EQ(out.str().rfind("Usage: lanthorn-cli " + name + " ", 0), 0u) << out.str();
+      const std::size_t example = out.str().find("\nExample:\n");
+      ASSERT_NE(example, std::string::npos) << out.str();
+      EXPECT_NE(out.str().find("  lanthorn-cli " + name + " ", example), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(err.str().empty()) << err.str();
+  EXPECT_FALSE(fakes.sockets.has("WinsockUDP"));
+}
+
 // `upload` on the fakes: one module answers the search; the terminal answers `typed`.
 // The program's sockets end with it, so what went out is counted as it goes.
 struct UploadRun {
