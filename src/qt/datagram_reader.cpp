@@ -27,6 +27,10 @@ std::optional<ReceivedDatagram> DatagramReader::take() {
   return datagram;
 }
 
+std::uint64_t DatagramReader::lost() const {
+  return wait_->DroppedBySystem().value_or(0) + queue_dropped_.load();
+}
+
 void DatagramReader::run() {
   while (wait_->Readable()) {
     while (std::optional<RawDatagram> raw = wait_->Receive()) {
@@ -53,6 +57,7 @@ void DatagramReader::add(ReceivedDatagram datagram) {
     const auto size = static_cast<std::size_t>(datagram.data.size());
     if (queued_bytes_ + size > queue_limit_bytes_) {
       ++dropped_in_burst_;
+      ++queue_dropped_;
       return;
     }
     was_empty = queue_.empty();

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -43,6 +45,9 @@ class DatagramReader {
   DatagramReader& operator=(const DatagramReader&) = delete;
 
   std::optional<ReceivedDatagram> take();
+  // Datagrams lost before the owner took them: dropped by the system while its buffer was
+  // full (as far as the system tells), or here because the queue was full.
+  std::uint64_t lost() const;
 
  private:
   void run();
@@ -56,6 +61,7 @@ class DatagramReader {
   std::deque<ReceivedDatagram> queue_;
   std::size_t queued_bytes_ = 0;
   std::size_t dropped_in_burst_ = 0;  // reader thread only
+  std::atomic<std::uint64_t> queue_dropped_{0};
   std::thread thread_;
 };
 

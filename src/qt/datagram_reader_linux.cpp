@@ -1,3 +1,4 @@
+#include <linux/sock_diag.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -21,12 +22,9 @@ constexpr std::size_t kLargestDatagram = 65536;
 
 DatagramWait::DatagramWait(std::intptr_t descriptor)
     : descriptor_(descriptor), wake_(eventfd(0, EFD_CLOEXEC)), buffer_(kLargestDatagram) {
-  // Each datagram then tells the interface it came in on, and how many the system dropped
-  // before it for want of buffer.
+  // Each datagram then tells the interface it came in on.
   const int on = 1;
   ::setsockopt(static_cast<int>(descriptor_), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
-  reports_drops_ =
-      ::setsockopt(static_cast<int>(descriptor_), SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
 }
 
 DatagramWait::~DatagramWait() {
@@ -50,8 +48,7 @@ std::optional<RawDatagram> DatagramWait::Receive() {
   for (int errors = 0; errors < 16;) {
     sockaddr_in sender{};
     iovec payload{buffer_.data(), buffer_.size()};
-    alignas(
-        cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(std::uint32_t))];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
     msghdr message{};
     message.msg_name = &sender;
     message.msg_namelen = sizeof sender;
@@ -64,16 +61,8 @@ std::optional<RawDatagram> DatagramWait::Receive() {
       RawDatagram datagram;
       datagram.data.assign(buffer_.data(), buffer_.data() + size);
       if (sender.sin_family == AF_INET) datagram.sender_ipv4 = ntohl(sender.sin_addr.s_addr);
-      // The count comes along only once it is above 0.
-      if (reports_drops_) datagram.dropped_before = 0;
       for (cmsghdr* item = CMSG_FIRSTHDR(&message); item != nullptr;
            item = CMSG_NXTHDR(&message, item)) {
-        if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SO_RXQ_OVFL) {
-          std::uint32_t dropped = 0;
-          std::memcpy(&dropped, CMSG_DATA(item), sizeof dropped);
-          datagram.dropped_before = dropped;
-          continue;
-        }
         if (item->cmsg_level != IPPROTO_IP || item->cmsg_type != IP_PKTINFO) continue;
         in_pktinfo info{};
         std::memcpy(&info, CMSG_DATA(item), sizeof info);
@@ -90,6 +79,18 @@ std::optional<RawDatagram> DatagramWait::Receive() {
     if (errno != EINTR) ++errors;
   }
   return std::nullopt;
+}
+
+std::optional<std::uint64_t> DatagramWait::DroppedBySystem() const {
+  // The socket's drop counter, the one SO_RXQ_OVFL reports with the next datagram; read
+  // here at any moment, so that a loss at the end of a burst is seen too.
+  std::uint32_t info[SK_MEMINFO_VARS] = {};
+  socklen_t size = sizeof info;
+  if (::getsockopt(static_cast<int>(descriptor_), SOL_SOCKET, SO_MEMINFO, info, &size) != 0 ||
+      size < sizeof(std::uint32_t) * (SK_MEMINFO_DROPS + 1)) {
+    return std::nullopt;
+  }
+  return info[SK_MEMINFO_DROPS];
 }
 
 void DatagramWait::Stop() {

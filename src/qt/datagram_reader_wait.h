@@ -20,9 +20,6 @@ struct RawDatagram {
   // does not tell.
   std::optional<int> interface_index;
   std::string interface_name;
-  // How many datagrams the system has dropped on this socket since it was opened, because
-  // its receive buffer was full when they came; empty where the system does not tell.
-  std::optional<std::uint32_t> dropped_before;
 };
 
 // The system's half of DatagramReader: waits on a bound UDP socket and reads from it. The
@@ -41,11 +38,14 @@ class DatagramWait {
   std::optional<RawDatagram> Receive();
   // Makes Readable() return false from now on; callable from any thread.
   void Stop();
+  // How many datagrams the system has dropped on the socket since it was opened because
+  // its receive buffer was full; empty where the system does not tell. Callable from any
+  // thread.
+  std::optional<std::uint64_t> DroppedBySystem() const;
 
  private:
   std::intptr_t descriptor_;
   int wake_ = -1;
-  bool reports_drops_ = false;
   std::atomic<bool> stopped_{false};
   std::vector<char> buffer_;
 };

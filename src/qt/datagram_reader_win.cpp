@@ -57,4 +57,7 @@ std::optional<RawDatagram> DatagramWait::Receive() {
 
 void DatagramWait::Stop() { stopped_.store(true); }
 
+// Winsock has no count of the datagrams it dropped.
+std::optional<std::uint64_t> DatagramWait::DroppedBySystem() const { return std::nullopt; }
+
 }  // namespace lanthorn

@@ -136,6 +136,8 @@ long QtSocket::bytesToWrite() const {
   return static_cast<long>(tcp_->bytesToWrite());
 }
 
+std::uint64_t QtSocket::datagramsLost() const { return reader_ ? reader_->lost() : 0; }
+
 void QtSocket::require(SocketProtocol protocol, const char* call) const {
   if (protocol_ != protocol) {
     throw SocketError(socket_error::kInvalidOperation,

@@ -72,6 +72,7 @@ class QtSocket : public QObject, public Socket {
   void setRemotePort(int port) override { remote_port_ = port; }
   std::string remoteHostIP() const override { return remote_host_ip_; }
   InterfaceId arrivalInterface() const override { return arrival_; }
+  std::uint64_t datagramsLost() const override;
   int state() const override { return state_; }
   long bytesReceived() const override;
   long bytesToWrite() const override;

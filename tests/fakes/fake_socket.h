@@ -67,6 +67,7 @@ class FakeSocket : public Socket {
   void setRemotePort(int port) override { remote_port_ = port; }
   std::string remoteHostIP() const override { return remote_host_ip_; }
   InterfaceId arrivalInterface() const override { return arrival_; }
+  std::uint64_t datagramsLost() const override { return lost_; }
   int state() const override { return state_; }
   long bytesReceived() const override;
   long bytesToWrite() const override { return unwritten_; }
@@ -99,6 +100,8 @@ class FakeSocket : public Socket {
   // Of what was sent so far, this many bytes have not gone out yet (the peer is not
   // reading); everything goes out at once unless a test says so. Close drops them.
   void setUnwritten(long bytes) { unwritten_ = bytes; }
+  // As when the system's buffer overflows: `count` more datagrams lost before reading.
+  void loseDatagrams(std::uint64_t count) { lost_ += count; }
   // The connected peer hangs up (or resets): state 8 and the Close event.
   bool peerClose();
   // A client from `peer` asks a listening socket for a connection; unless a handler
@@ -132,6 +135,7 @@ class FakeSocket : public Socket {
   std::map<std::string, std::deque<int>> failures_;
   std::vector<SentData> sent_;
   long unwritten_ = 0;
+  std::uint64_t lost_ = 0;
   int close_calls_ = 0;
   int connect_calls_ = 0;
   std::optional<long> accepted_request_;

@@ -163,29 +163,24 @@ TEST_F(DatagramWaitTest, StopEndsAWaitThatNothingArrivesFor) {
 }
 
 #ifndef _WIN32
-// The count of datagrams the system dropped for want of buffer comes with the next datagram
-// that finds room, so that a search can tell it lost answers.
-TEST_F(DatagramWaitTest, ADatagramAfterAnOverflowTellsHowManyTheSystemDropped) {
+// The system's count of the datagrams it dropped for want of buffer, at any moment, so that a
+// search can tell it lost answers even when nothing arrives after the loss.
+TEST_F(DatagramWaitTest, TellsHowManyDatagramsTheSystemDroppedForWantOfBuffer) {
   constexpr int kBurst = 200;
   LoopbackUdp receiver;
   LoopbackUdp sender;
   ASSERT_TRUE(receiver.ok() && sender.ok());
   receiver.SetReceiveBuffer(4096);
   DatagramWait wait(receiver.descriptor());
+  EXPECT_EQ(wait.DroppedBySystem(), 0u);
   for (int i = 0; i < kBurst; ++i) ASSERT_TRUE(sender.SendTo(receiver, BurstDatagram(i))) << i;
+  const std::optional<std::uint64_t> dropped = wait.DroppedBySystem();
 
   int queued = 0;
-  while (std::optional<RawDatagram> datagram = wait.Receive()) {
-    EXPECT_EQ(datagram->dropped_before, 0u) << queued;
-    ++queued;
-  }
+  while (wait.Receive()) ++queued;
   ASSERT_GT(queued, 0);
   ASSERT_LT(queued, kBurst);
-  ASSERT_TRUE(sender.SendTo(receiver, "after"));
-  const std::optional<RawDatagram> after = wait.Receive();
-  ASSERT_TRUE(after.has_value());
-  EXPECT_EQ(std::string(after->data.begin(), after->data.end()), "after");
-  EXPECT_EQ(after->dropped_before, static_cast<std::uint32_t>(kBurst - queued));
+  EXPECT_EQ(dropped, static_cast<std::uint64_t>(kBurst - queued));
 }
 #endif
 

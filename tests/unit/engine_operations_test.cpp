@@ -86,6 +86,68 @@ TEST_F(EngineTest, DiscoveryListsEachModuleOnceInArrivalOrderForTheWaitGiven) {
   EXPECT_FALSE(discovery.running());
 }
 
+TEST_F(EngineTest, AnswersLostToAFullBufferAreAskedForAgain_EachModuleStaysOneRow) {
+  const TestRecord a = TestRecord::WithMac(0x0A), b = TestRecord::WithMac(0x0B),
+                   c = TestRecord::WithMac(0x0C), d = TestRecord::WithMac(0x0D);
+  DiscoveryLog log;
+  log.loop = &fake.loop;
+  Discovery discovery(channel, fake.loop, log);
+  // d's answer and another are lost; the system tells with the next datagram read, c's.
+  AnswerAt(10, a, "IMIN");
+  AnswerAt(20, b, "IMIN");
+  fake.loop.scheduleAt(30, [this] { udp().loseDatagrams(2); });
+  AnswerAt(40, c, "IMIN");
+  // Every module answers the second FIND, which goes out 300 ms after the first.
+  std::vector<std::size_t> finds_at;
+  for (std::int64_t t : {299, 301}) {
+    fake.loop.scheduleAt(t, [this, &finds_at] { finds_at.push_back(Sent().size()); });
+  }
+  for (const TestRecord* module : {&a, &b, &c, &d}) AnswerAt(350, *module, "IMIN");
+
+  discovery.Start({2000, true});
+  fake.loop.runUntil(5000);
+
+  EXPECT_EQ(finds_at, (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(Sent(), (std::vector<Bytes>(2, BuildFindMessage())));
+  EXPECT_EQ(log.found, (std::vector<std::string>{a.macText() + "@10", b.macText() + "@20",
+                                                 c.macText() + "@40", d.macText() + "@350"}));
+  EXPECT_EQ(discovery.lost(), 2u);
+  EXPECT_EQ(discovery.recovered(), 1u);
+}
+
+TEST_F(EngineTest, DiscoveryAsksAgainOnlyForNewLossesEvery300msAtMostAndNotLate) {
+  DiscoveryLog log;
+  log.loop = &fake.loop;
+  Discovery discovery(channel, fake.loop, log);
+  std::vector<std::size_t> finds;
+  const auto count_at = [&](std::int64_t t) {
+    fake.loop.scheduleAt(t, [this, &finds] { finds.push_back(Sent().size()); });
+  };
+  const auto lose_at = [this](std::int64_t t) {
+    fake.loop.scheduleAt(t, [this] { udp().loseDatagrams(1); });
+  };
+  lose_at(50);    // asked again at 300, 300 ms after the first FIND
+  lose_at(120);   // the same ask covers it
+  lose_at(350);   // asked again at 600
+  lose_at(1550);  // too late: answers to a FIND now would miss the window's wait
+  for (std::int64_t t : {299, 301, 599, 601, 1999}) count_at(t);
+
+  discovery.Start({2000, true});
+  fake.loop.runUntil(5000);
+  EXPECT_EQ(finds, (std::vector<std::size_t>{1, 2, 2, 3, 3}));
+  EXPECT_EQ(discovery.lost(), 3u);
+
+  // Without losses, one FIND; a search that sends no FIND never asks again.
+  discovery.Start({2000, true});
+  fake.loop.runFor(3000);
+  EXPECT_EQ(Sent().size(), 4u);
+  discovery.Start({2000, false});
+  lose_at(fake.loop.now() + 10);
+  fake.loop.runFor(3000);
+  EXPECT_EQ(Sent().size(), 4u);
+  EXPECT_EQ(discovery.lost(), 0u);
+}
+
 TEST_F(EngineTest, DiscoveryCancelledOrRestartedReportsCancelledAndNothingAfter) {
   DiscoveryLog log;
   log.loop = &fake.loop;

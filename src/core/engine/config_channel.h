@@ -101,6 +101,9 @@ class ConfigChannel {
   // The handler may end any waiter, its own included.
   std::unique_ptr<Waiter> Wait(AnswerKind kind, std::optional<MacBytes> mac, Handler handler);
 
+  // Answers lost before they were read since the port was bound (0 where nothing tells).
+  std::uint64_t answersLost() const { return WinsockUDP->datagramsLost(); }
+
   // Takes the module for one settings write or firmware send. Throws ModuleBusy.
   std::unique_ptr<MacClaim> Claim(const MacBytes& mac);
 

@@ -3,13 +3,19 @@
 namespace lanthorn {
 
 Discovery::Discovery(ConfigChannel& channel, EventLoop& loop, DiscoveryListener& listener)
-    : channel_(channel), listener_(listener), wait_(loop.createTimer()) {
+    : channel_(channel),
+      loop_(loop),
+      listener_(listener),
+      wait_(loop.createTimer()),
+      loss_check_(loop.createTimer()) {
   wait_->setTickHandler([this] { End(false); });
+  loss_check_->setTickHandler([this] { CheckForLoss(); });
 }
 
 Discovery::~Discovery() {
   // Quietly: the listener may be going away too.
   wait_->setEnabled(false);
+  loss_check_->setEnabled(false);
   waiter_.reset();
 }
 
@@ -17,6 +23,9 @@ void Discovery::Start(const DiscoveryOptions& options) {
   Cancel();
   found_.clear();
   macs_.clear();
+  lost_ = 0;
+  recovered_ = 0;
+  asked_again_ = false;
   auto waiter = channel_.Wait(AnswerKind::kImin, std::nullopt,
                               [this](const ConfigArrival& answer) { Take(answer); });
   // Registered before FIND goes out: a module on this PC may answer at once.
@@ -31,6 +40,12 @@ void Discovery::Start(const DiscoveryOptions& options) {
   }
   wait_->setInterval(options.wait_ms);
   wait_->setEnabled(options.wait_ms > 0);
+  if (options.send_find) {
+    first_asked_ = last_asked_ = loop_.nowMs();
+    lost_at_last_ask_ = channel_.answersLost();
+    loss_check_->setInterval(kLossCheckMs);
+    loss_check_->setEnabled(true);
+  }
 }
 
 void Discovery::Cancel() {
@@ -39,13 +54,34 @@ void Discovery::Cancel() {
 
 void Discovery::Take(const ConfigArrival& answer) {
   if (!macs_.insert(answer.mac()).second) return;
+  if (asked_again_) ++recovered_;
   found_.push_back(answer);
   listener_.OnBoardFound(answer);
+}
+
+void Discovery::CheckForLoss() {
+  const double now = loop_.nowMs();
+  if (now - first_asked_ > kAskAgainUntilMs) {
+    loss_check_->setEnabled(false);
+    return;
+  }
+  const std::uint64_t lost = channel_.answersLost();
+  if (lost == lost_at_last_ask_ || now - last_asked_ < kAskAgainSpacingMs) return;
+  lost_ += lost - lost_at_last_ask_;
+  lost_at_last_ask_ = lost;
+  last_asked_ = now;
+  asked_again_ = true;
+  try {
+    channel_.Send(BuildFindMessage());
+  } catch (const SocketError&) {
+    // The search goes on with what the first FIND brings.
+  }
 }
 
 void Discovery::End(bool cancelled) {
   if (!running()) return;
   wait_->setEnabled(false);
+  loss_check_->setEnabled(false);
   waiter_.reset();
   listener_.OnDiscoveryEnded(cancelled);
 }

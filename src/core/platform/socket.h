@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -83,6 +84,9 @@ class Socket {
   // UDP: the PC's interface the last datagram read came in on; unknown before any, and
   // where the system does not tell.
   virtual InterfaceId arrivalInterface() const = 0;
+  // UDP: datagrams that came for this socket since it was bound but were lost before the
+  // program read them (a receive buffer was full); 0 where nothing tells.
+  virtual std::uint64_t datagramsLost() const = 0;
   virtual int state() const = 0;
   virtual long bytesReceived() const = 0;
   // TCP: bytes handed to SendData that have not yet gone out to the network.
