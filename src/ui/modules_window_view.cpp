@@ -217,6 +217,13 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   connect(&layout_settled_, &QTimer::timeout, this, [this] { ReportLayout(); });
 }
 
+ModulesWindowView::~ModulesWindowView() {
+  // The children go after this object has stopped being a ModulesWindowView: the header
+  // and the rows must not call back into it while they go.
+  table_->horizontalHeader()->disconnect(this);
+  rows_->disconnect(this);
+}
+
 void ModulesWindowView::showEvent(QShowEvent* event) {
   ApplyLayout();
   QWidget::showEvent(event);

@@ -44,6 +44,7 @@ class ModulesWindowView : public QWidget {
 
  public:
   explicit ModulesWindowView(ModulesWindow& model, QWidget* parent = nullptr);
+  ~ModulesWindowView() override;
 
   QTableView* table() const { return table_; }
 
