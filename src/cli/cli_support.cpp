@@ -12,7 +12,7 @@ std::optional<std::string> ParsedArguments::value(const std::string& name) const
 }
 
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
-                               const std::vector<OptionSpec>& specs) {
+                               const std::vector<KnownOption>& known_options) {
   ParsedArguments parsed;
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -36,15 +36,15 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
     } else {
       throw UsageError("unknown option '" + argument + "'");
     }
-    const auto spec = std::find_if(specs.begin(), specs.end(),
-                                   [&name](const OptionSpec& s) { return s.name == name; });
-    if (spec == specs.end()) throw UsageError("unknown option '--" + name + "'");
+    const auto known = std::find_if(known_options.begin(), known_options.end(),
+                                    [&name](const KnownOption& s) { return s.name == name; });
+    if (known == known_options.end()) throw UsageError("unknown option '--" + name + "'");
     if (parsed.has(name)) throw UsageError("option '--" + name + "' is given twice");
-    if (spec->takes_value && !value) {
+    if (known->takes_value && !value) {
       if (i + 1 >= arguments.size()) throw UsageError("option '--" + name + "' needs a value");
       value = arguments[++i];
     }
-    if (!spec->takes_value && value) {
+    if (!known->takes_value && value) {
       throw UsageError("option '--" + name + "' takes no value");
     }
     parsed.options[name] = value.value_or("");

@@ -46,7 +46,7 @@ class UsageError : public CliError {
   explicit UsageError(const std::string& message) : CliError(kExitBadInput, message) {}
 };
 
-struct OptionSpec {
+struct KnownOption {
   std::string name;  // without the dashes
   bool takes_value = false;
 };
@@ -63,7 +63,7 @@ struct ParsedArguments {
 
 // Throws UsageError for an unknown or repeated option, or a value missing or given to a flag.
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments,
-                               const std::vector<OptionSpec>& specs);
+                               const std::vector<KnownOption>& known_options);
 
 // A whole number from `min` to `max`; throws UsageError naming the option.
 int NumberOption(const std::string& option, const std::string& text, int min, int max);

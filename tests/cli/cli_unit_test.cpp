@@ -14,7 +14,7 @@ using testing::FakePlatform;
 using testing::TestRecord;
 
 TEST(CliArguments, OptionsInEveryFormAndEveryRefusal) {
-  const std::vector<OptionSpec> specs{{"wait", true}, {"yes", false}};
+  const std::vector<KnownOption> known_options{{"wait", true}, {"yes", false}};
   const ParsedArguments parsed =
       ParseArguments({"a", "--wait", "5", "-h", "--yes", "--", "--wait=6", "-x"},
                      {{"wait", true}, {"yes", false}, {"help", false}});
@@ -22,9 +22,9 @@ TEST(CliArguments, OptionsInEveryFormAndEveryRefusal) {
   EXPECT_TRUE(parsed.has("yes"));
   EXPECT_TRUE(parsed.has("help"));
   EXPECT_EQ(parsed.positional, (std::vector<std::string>{"a", "--wait=6", "-x"}));
-  EXPECT_EQ(ParseArguments({"--wait=7"}, specs).value("wait"), "7");
+  EXPECT_EQ(ParseArguments({"--wait=7"}, known_options).value("wait"), "7");
   // A value may start with a dash: it is taken as the option's value.
-  EXPECT_EQ(ParseArguments({"--wait", "-1"}, specs).value("wait"), "-1");
+  EXPECT_EQ(ParseArguments({"--wait", "-1"}, known_options).value("wait"), "-1");
 
   const struct {
     std::vector<std::string> arguments;
@@ -39,7 +39,7 @@ TEST(CliArguments, OptionsInEveryFormAndEveryRefusal) {
   for (const auto& test : refused) {
     SCOPED_TRACE(test.message);
     try {
-      ParseArguments(test.arguments, specs);
+      ParseArguments(test.arguments, known_options);
       ADD_FAILURE() << "accepted";
     } catch (const UsageError& error) {
       EXPECT_EQ(error.what(), test.message);
