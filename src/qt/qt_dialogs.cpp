@@ -104,37 +104,35 @@ MessageAnswer QtDialogs::messageBox(const MessageBoxRequest& request) {
   return answerOf(box.standardButton(box.clickedButton()), request.buttons);
 }
 
-std::optional<std::string> QtDialogs::openFile(const FileOpenRequest& request) {
-  QFileDialog dialog(dialogParent(), QString::fromStdString(request.title), QString(),
-                     qtFileFilter(request.filter));
-  // Qt's own dialog on every desktop, so that it behaves the same everywhere: it hands back
-  // a typed name even when no such file exists, and the caller's own check answers that.
+// Qt's own dialog on every desktop, so that it behaves the same everywhere: it hands back a
+// typed name even when no such file exists, and adds no suffix; the caller judges the name.
+namespace {
+
+std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,
+                                      const std::string& initial_file_name,
+                                      QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(dialogParent(), QString::fromStdString(title), QString(),
+                     qtFileFilter(filter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setAcceptMode(mode);
   dialog.setFileMode(QFileDialog::AnyFile);
-  if (!request.initialFileName.empty()) {
-    dialog.selectFile(QString::fromStdString(request.initialFileName));
-  }
+  if (!initial_file_name.empty()) dialog.selectFile(QString::fromStdString(initial_file_name));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   return files.first().toStdString();
 }
 
+}  // namespace
+
+std::optional<std::string> QtDialogs::openFile(const FileOpenRequest& request) {
+  return ChooseFile(request.title, request.filter, request.initialFileName,
+                    QFileDialog::AcceptOpen);
+}
+
 std::optional<std::string> QtDialogs::saveFile(const FileSaveRequest& request) {
-  QFileDialog dialog(dialogParent(), QString::fromStdString(request.title), QString(),
-                     qtFileFilter(request.filter));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  // No default suffix: the caller judges the name the user typed.
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  if (!request.initialFileName.empty()) {
-    dialog.selectFile(QString::fromStdString(request.initialFileName));
-  }
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty()) return std::nullopt;
-  return files.first().toStdString();
+  return ChooseFile(request.title, request.filter, request.initialFileName,
+                    QFileDialog::AcceptSave);
 }
 
 }  // namespace lanthorn

@@ -13,7 +13,7 @@ namespace lanthorn {
 // a filter without "|" is taken to be in Qt's form already.
 QString qtFileFilter(const std::string& filter);
 
-// Message boxes and the file-open dialog as modal Qt Widgets dialogs. The file dialog
+// Message boxes and the file dialogs as modal Qt Widgets dialogs. The file dialog
 // gives back whatever name the user typed; whether a file of that name exists is for the
 // caller to say.
 class QtDialogs : public Dialogs {
