@@ -69,7 +69,7 @@ void PrintGaps(const char* who, const std::vector<double>& chunk_at, double leng
 }
 
 // The image from memory.
-class BytesReader : public lanthorn::FirmwareReader {
+class BytesReader : public lanthorn::FileReader {
  public:
   explicit BytesReader(lanthorn::Bytes bytes) : bytes_(std::move(bytes)) {}
   std::uint64_t size() const override { return bytes_.size(); }

@@ -17,17 +17,6 @@ constexpr int kMaxUploadsAtOnce = 254;
 constexpr char kNotFound[] = "Not found";
 constexpr char kRefused[] = "Refused: ";
 
-// A firmware file read through the platform's files, for the batch's sends.
-class PlatformFirmwareReader : public FirmwareReader {
- public:
-  explicit PlatformFirmwareReader(std::unique_ptr<FileReader> file) : file_(std::move(file)) {}
-  std::uint64_t size() const override { return file_->size(); }
-  Bytes Read(std::size_t count) override { return file_->Read(count); }
-
- private:
-  std::unique_ptr<FileReader> file_;
-};
-
 // Shows each row's progress on standard error: a bar per module redrawn in place on a
 // terminal, a plain line per step of ten percent otherwise.
 class UploadProgress : public FirmwareBatchListener {
@@ -177,9 +166,7 @@ int Upload(const std::vector<std::string>& arguments, Platform& platform, Consol
       if (answer != nullptr) route = BoardRoute{answer->interface.index};
       targets.push_back({row->record, AddressText(row->record.LocalIp), route});
     }
-    batch.Start(targets, [&platform, file]() -> std::unique_ptr<FirmwareReader> {
-      return std::make_unique<PlatformFirmwareReader>(platform.files.Open(file));
-    });
+    batch.Start(targets, [&platform, file] { return platform.files.Open(file); });
     while (batch.busy()) platform.eventLoop.waitForEvents();
     for (const FirmwareBatchRow& row : batch.rows()) {
       results.emplace_back(MacKeyText(row.target.record.Mac), row.result);

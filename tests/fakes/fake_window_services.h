@@ -24,13 +24,11 @@ class FunctionStatusHost : public StatusWindowHost {
 class NoFirmware : public FirmwareTransfer {
  public:
   FirmwareSend* PreparedSend() override { return nullptr; }
-  std::unique_ptr<FirmwareReader> OpenFirmware() override {
-    throw FileError("No firmware was chosen");
-  }
+  std::unique_ptr<FileReader> OpenFirmware() override { throw FileError("No firmware was chosen"); }
 };
 
 // Firmware bytes in memory, read front to back.
-class MemoryReader : public FirmwareReader {
+class MemoryReader : public FileReader {
  public:
   explicit MemoryReader(Bytes bytes) : bytes_(std::move(bytes)) {}
   std::uint64_t size() const override { return bytes_.size(); }
@@ -53,7 +51,7 @@ class MemoryFirmware : public FirmwareTransfer {
   MemoryFirmware(ConfigChannel& channel, const BoardConfig& record, Bytes image)
       : send_(channel, record), image_(std::move(image)) {}
   FirmwareSend* PreparedSend() override { return &send_; }
-  std::unique_ptr<FirmwareReader> OpenFirmware() override {
+  std::unique_ptr<FileReader> OpenFirmware() override {
     return std::make_unique<MemoryReader>(image_);
   }
   FirmwareSend& send() { return send_; }

@@ -19,7 +19,7 @@ namespace lanthorn::testing {
 namespace {
 
 // Firmware files in memory, counting what the upload reads.
-class MemoryFiles : public FirmwareFiles {
+class MemoryFiles : public Files {
  public:
   std::optional<std::uint64_t> Probe(const std::string& path) override {
     if (unreadable.count(path)) throw FileError("Device not ready: " + path);
@@ -27,11 +27,14 @@ class MemoryFiles : public FirmwareFiles {
     if (it == files.end()) return std::nullopt;
     return claimedSize.value_or(it->second.size());
   }
-  std::unique_ptr<FirmwareReader> Open(const std::string& path) override {
+  std::unique_ptr<FileReader> Open(const std::string& path) override {
     ++opens;
     const std::optional<std::uint64_t> size = Probe(path);
     if (!size) throw FileError("No such file: " + path);
     return std::make_unique<Reader>(*this, files.at(path), *size);
+  }
+  void WriteAtomically(const std::string& path, const Bytes& contents) override {
+    files[path] = contents;
   }
 
   std::map<std::string, Bytes> files;
@@ -42,7 +45,7 @@ class MemoryFiles : public FirmwareFiles {
   std::size_t bytesRead = 0;
 
  private:
-  class Reader : public FirmwareReader {
+  class Reader : public FileReader {
    public:
     Reader(MemoryFiles& owner, const Bytes& bytes, std::uint64_t size)
         : owner_(owner), bytes_(bytes), size_(size) {}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_files.h"
 #include "site/plan_checks.h"
 #include "site/plan_reader.h"
 #include "test_records.h"
@@ -54,6 +55,42 @@ TEST(ModuleExportTest, ExtensionChoosesTheFormatAndNothingElsePasses) {
   for (const auto& c : cases) EXPECT_EQ(ExportFormatFor(c.name), c.format) << c.name;
   EXPECT_STREQ(kExportExtensionRefused,
                "Choose a file name ending in .csv or .json: the export writes only these two.");
+}
+
+TEST(ModuleExportTest, WritesInOneStepOrSaysWhyNot) {
+  const std::vector<ModuleRow> rows{Row(TestRecord())};
+  testing::FakeFiles files;
+  files.put("old.csv", {'o', 'l', 'd'});
+  files.unreachable.insert("old.csv");
+  const struct {
+    const char* path;
+    std::string error;  // empty: written
+  } cases[] = {
+      {"site.csv", ""},
+      {"site.JSON", ""},
+      {"site.txt", kExportExtensionRefused},
+      {"old.csv", "The export could not be written: Cannot write old.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const int writes = files.writes;
+    std::string error;
+    try {
+      WriteExport(files, c.path, Pointers(rows));
+    } catch (const ExportError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    if (c.error.empty()) {
+      const std::string text = Export(*ExportFormatFor(c.path), Pointers(rows));
+      EXPECT_EQ(files.files.at(c.path), Bytes(text.begin(), text.end()));
+    }
+    if (c.error == kExportExtensionRefused) {
+      EXPECT_EQ(files.writes, writes);
+    }
+  }
+  EXPECT_EQ(files.files.at("old.csv"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(files.files.count("site.txt"), 0u);
 }
 
 TEST(ModuleExportTest, CsvQuotesWhatNeedsItAndGuardsDomainsAgainstFormulas) {

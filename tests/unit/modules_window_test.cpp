@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,7 +146,7 @@ TEST_F(ModulesWindowTest, LayoutIsReadFromTheStoreOnShowAndKeptWhenTheUserChange
   EXPECT_EQ(app->modules.layout().width, 640);
 }
 
-// "Export..." on the rows shown, written to a real temporary folder.
+// "Export..." on the rows shown, through the files service.
 class ModulesExportTest : public ModulesWindowTest {
  protected:
   void SetUp() override {
@@ -156,53 +154,48 @@ class ModulesExportTest : public ModulesWindowTest {
     answerOnLan0At(100, a);
     answerOnLan0At(200, c);
     app->configuration.SearchBoards();
-    dir = std::filesystem::temp_directory_path() /
-          ("lanthorn-export-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
-  std::string exportTo(const std::filesystem::path& path) {
-    fake.dialogs.chosenSaveFile = path.string();
+  // What the export left under `path`; nothing when it wrote no file there.
+  std::optional<std::string> exportTo(const std::string& path) {
+    fake.dialogs.chosenSaveFile = path;
     app->modules.cmdExport.click();
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const auto it = fake.files.files.find(path);
+    if (it == fake.files.files.end()) return std::nullopt;
+    return std::string(it->second.begin(), it->second.end());
   }
-
-  std::filesystem::path dir;
 };
 
 TEST_F(ModulesExportTest, TheRowsShownGoToTheFileInTheFormatItsNameAsks) {
   app->modules.txtFilter.setText("0c");
-  const std::string csv = exportTo(dir / "site.CSV");
+  const std::optional<std::string> csv = exportTo("site.CSV");
   ASSERT_EQ(fake.dialogs.saveRequests.size(), 1u);
   EXPECT_EQ(fake.dialogs.saveRequests[0].filter,
             "CSV File (*.csv)|*.csv|JSON File (*.json)|*.json");
   EXPECT_TRUE(fake.dialogs.messages.empty());
   const std::vector<const ModuleRow*> shown = app->modules.table.Shown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(csv, ExportCsv(shown));
-  EXPECT_NE(csv.find(c.macText()), std::string::npos);
-  EXPECT_EQ(csv.find(a.macText()), std::string::npos);
+  ASSERT_TRUE(csv);
+  EXPECT_EQ(*csv, ExportCsv(shown));
+  EXPECT_NE(csv->find(c.macText()), std::string::npos);
+  EXPECT_EQ(csv->find(a.macText()), std::string::npos);
 
   app->modules.txtFilter.setText("");
-  EXPECT_EQ(exportTo(dir / "site.json"), ExportJson(app->modules.table.Shown()));
-  EXPECT_FALSE(std::filesystem::exists(dir / "site.json.part"));
+  EXPECT_EQ(exportTo("site.json"), ExportJson(app->modules.table.Shown()));
+  EXPECT_EQ(fake.files.writes, 2);
 }
 
 TEST_F(ModulesExportTest, AnotherExtensionOrAFailedWriteSaysSoAndLeavesNoFile) {
-  exportTo(dir / "site.txt");
+  EXPECT_EQ(exportTo("site.txt"), std::nullopt);
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kExportExtensionRefused});
-  EXPECT_FALSE(std::filesystem::exists(dir / "site.txt"));
+  EXPECT_EQ(fake.files.writes, 0);
 
   fake.dialogs.messages.clear();
-  exportTo(dir / "no-such-folder" / "site.csv");
-  ASSERT_EQ(fake.dialogs.messages.size(), 1u);
-  const std::string& text = fake.dialogs.messages[0].text;
-  EXPECT_EQ(text.rfind(kExportFailed, 0), 0u) << text;
-  EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
-  EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder" / "site.csv"));
+  fake.files.put("site.csv", {'o', 'l', 'd'});
+  fake.files.unreachable.insert("site.csv");
+  EXPECT_EQ(exportTo("site.csv"), "old");
+  EXPECT_EQ(fake.dialogs.texts(),
+            std::vector<std::string>{"The export could not be written: Cannot write site.csv"});
 
   // Cancelled: nothing asked, nothing said.
   fake.dialogs.messages.clear();

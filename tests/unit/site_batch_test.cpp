@@ -139,7 +139,7 @@ TEST_F(FirmwareBatchTest, EachFailureIsItsRowsAlone_SaysWhy_AndCanBeRetried) {
   silent.insert("10.77.0.12");
   // Module 3's file cannot be read; module 4 hangs up after its first chunk.
   int opens = 0;
-  batch.Start(Targets(modules), [&opens, image]() -> std::unique_ptr<FirmwareReader> {
+  batch.Start(Targets(modules), [&opens, image]() -> std::unique_ptr<FileReader> {
     if (++opens == 4) throw FileError("Cannot read /fw/image.bin");
     return std::make_unique<MemoryReader>(image);
   });

@@ -29,7 +29,7 @@ bool ValidModuleAddress(std::string_view text) {
 }  // namespace
 
 FirmwareUpload::FirmwareUpload(WindowPlatform& platform, BoardState& state, SettingsFields& fields,
-                               ConfigChannel& channel, StatusWindowHost& host, FirmwareFiles& files)
+                               ConfigChannel& channel, StatusWindowHost& host, Files& files)
     : platform_(platform),
       state_(state),
       fields_(fields),

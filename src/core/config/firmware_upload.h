@@ -6,10 +6,10 @@
 
 #include "common/window_services.h"
 #include "config/board_state.h"
-#include "config/firmware_file.h"
 #include "config/settings_fields.h"
 #include "config/status_window.h"
 #include "engine/firmware_send.h"
+#include "platform/files.h"
 #include "platform/window_platform.h"
 
 namespace lanthorn {
@@ -30,13 +30,13 @@ inline constexpr int kDirectGoAheadWaitMs = 10000;
 class FirmwareUpload : public FirmwareTransfer {
  public:
   FirmwareUpload(WindowPlatform& platform, BoardState& state, SettingsFields& fields,
-                 ConfigChannel& channel, StatusWindowHost& host, FirmwareFiles& files);
+                 ConfigChannel& channel, StatusWindowHost& host, Files& files);
   FirmwareUpload(const FirmwareUpload&) = delete;
   FirmwareUpload& operator=(const FirmwareUpload&) = delete;
 
   void UploadFirmware();
   FirmwareSend* PreparedSend() override { return send_.get(); }
-  std::unique_ptr<FirmwareReader> OpenFirmware() override { return files_.Open(FirmwarePath); }
+  std::unique_ptr<FileReader> OpenFirmware() override { return files_.Open(FirmwarePath); }
   // The go-ahead of a direct-mode upload. Nothing in the program gives it yet, so a
   // direct-mode upload gives up after kDirectGoAheadWaitMs.
   void DirectUploadReady() { direct_ready_ = true; }
@@ -55,7 +55,7 @@ class FirmwareUpload : public FirmwareTransfer {
   SettingsFields& fields_;
   ConfigChannel& channel_;
   StatusWindowHost& host_;
-  FirmwareFiles& files_;
+  Files& files_;
   std::unique_ptr<Timer> direct_wait_;
   bool direct_ready_ = false;
   std::unique_ptr<FirmwareSend> send_;  // while the status window is up

@@ -11,7 +11,7 @@ ModuleConfiguration::ModuleConfiguration(WindowPlatform& platform, BoardState& s
       save_(fields, state, platform.dialogs, channel, platform.eventLoop, host),
       discovery_(fields, state, channel, transport_, platform.eventLoop, platform.dialogs, delay,
                  editor_, platform.interfaces),
-      upload_(platform, state, fields, channel, host, files_) {}
+      upload_(platform, state, fields, channel, host, platform.files) {}
 
 void ModuleConfiguration::Load() {
   fields.ListBoards.addColumn("MAC Address");

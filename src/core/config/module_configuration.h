@@ -4,7 +4,6 @@
 #include "config/board_discovery.h"
 #include "config/board_state.h"
 #include "config/config_transport.h"
-#include "config/firmware_file.h"
 #include "config/firmware_upload.h"
 #include "config/settings_editor.h"
 #include "config/settings_fields.h"
@@ -44,7 +43,6 @@ class ModuleConfiguration {
   SettingsEditor editor_;
   SettingsSave save_;
   BoardDiscovery discovery_;
-  DiskFirmwareFiles files_;
   FirmwareUpload upload_;
 };
 

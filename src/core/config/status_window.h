@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "config/board_state.h"
-#include "config/firmware_file.h"
 #include "controls/controls.h"
 #include "engine/firmware_send.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace lanthorn {
@@ -36,7 +36,7 @@ class FirmwareTransfer {
   // The send of the upload under way, its module taken; nothing when none is.
   virtual FirmwareSend* PreparedSend() = 0;
   // The chosen file, opened for reading. Throws FileError.
-  virtual std::unique_ptr<FirmwareReader> OpenFirmware() = 0;
+  virtual std::unique_ptr<FileReader> OpenFirmware() = 0;
 };
 
 // The small modal window that reports a save or an upload. It decides its text from

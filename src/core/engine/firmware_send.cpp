@@ -36,7 +36,7 @@ void FirmwareSend::Announce(const std::optional<BoardRoute>& route) {
   channel_.Send(BuildFirsMessage(record_), route);
 }
 
-Bytes FirmwareSend::Begin(std::unique_ptr<FirmwareReader> file, double now_ms) {
+Bytes FirmwareSend::Begin(std::unique_ptr<FileReader> file, double now_ms) {
   const std::uint64_t length = file->size();
   // The prefix cannot describe more, and an empty image is no firmware.
   if (length == 0 || length > kLargestLength) {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "config/board_config.h"
-#include "config/firmware_file.h"
 #include "engine/config_channel.h"
 #include "platform/bytes.h"
+#include "platform/files.h"
 
 namespace lanthorn {
 
@@ -48,7 +48,7 @@ class FirmwareSend {
   // The connection stands: `file` is what goes, from its first byte. Returns the length
   // prefix to hand over now (`now_ms` on the driver's clock). Throws FileError for an empty
   // file or one larger than the prefix can tell.
-  Bytes Begin(std::unique_ptr<FirmwareReader> file, double now_ms);
+  Bytes Begin(std::unique_ptr<FileReader> file, double now_ms);
   // When the connection is looked at once, before the first chunk.
   double lengthCheckDue() const { return length_check_due_; }
   bool moreChunks() const { return sent_ + pending_ < length_; }
@@ -84,7 +84,7 @@ class FirmwareSend {
   ConfigChannel& channel_;
   BoardConfig record_;
   std::unique_ptr<ConfigChannel::MacClaim> claim_;
-  std::unique_ptr<FirmwareReader> file_;
+  std::unique_ptr<FileReader> file_;
   std::uint64_t length_ = 0;
   std::uint64_t sent_ = 0;
   std::uint64_t pending_ = 0;  // read, not yet handed over

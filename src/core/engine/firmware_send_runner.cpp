@@ -12,7 +12,7 @@ struct FirmwareSendRunner::Job {
   enum class Stage { kAnnounced, kConnecting, kLengthCheck, kChunk, kEndWait };
 
   FirmwareTarget target;
-  std::unique_ptr<FirmwareReader> file;
+  std::unique_ptr<FileReader> file;
   std::unique_ptr<FirmwareSend> send;
   std::unique_ptr<Socket> socket;
   std::unique_ptr<Timer> timer;
@@ -43,7 +43,7 @@ FirmwareSendRunner::~FirmwareSendRunner() {
   }
 }
 
-void FirmwareSendRunner::Start(const FirmwareTarget& target, std::unique_ptr<FirmwareReader> file) {
+void FirmwareSendRunner::Start(const FirmwareTarget& target, std::unique_ptr<FileReader> file) {
   if (handling_ == 0) ended_.clear();
   auto job = std::make_unique<Job>();
   job->target = target;

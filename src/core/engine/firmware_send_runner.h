@@ -50,7 +50,7 @@ class FirmwareSendRunner {
 
   // Starts sending `file` to the target. Throws ModuleBusy while the module has a settings
   // write or firmware send under way.
-  void Start(const FirmwareTarget& target, std::unique_ptr<FirmwareReader> file);
+  void Start(const FirmwareTarget& target, std::unique_ptr<FileReader> file);
   // Closes the send's connection and reports kCancelled; harmless for a module not sending.
   void Cancel(const MacBytes& mac);
   void CancelAll();

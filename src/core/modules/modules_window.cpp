@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "common/show_info.h"
-#include "config/firmware_file.h"
 #include "site/module_export.h"
 
 namespace lanthorn {
@@ -62,8 +61,12 @@ std::optional<std::array<int, kModuleColumnCount>> ParseColumnWidths(const std::
 }
 
 ModulesWindow::ModulesWindow(BoardState& state, SettingsStore& settings,
-                             NetworkInterfaces& interfaces, Dialogs& dialogs)
-    : state_(state), settings_(settings), interfaces_(interfaces), dialogs_(dialogs) {
+                             NetworkInterfaces& interfaces, Dialogs& dialogs, Files& files)
+    : state_(state),
+      settings_(settings),
+      interfaces_(interfaces),
+      dialogs_(dialogs),
+      files_(files) {
   frmModules.setCaption(kModulesTitle);
   frmModules.setVisible(false);
   lblFilter.setCaption(kFilterCaption);
@@ -135,15 +138,10 @@ void ModulesWindow::Export() {
   const std::optional<std::string> path =
       dialogs_.saveFile({kExportDialogTitle, kExportFilter, std::string()});
   if (!path) return;
-  const std::optional<ExportFormat> format = ExportFormatFor(*path);
-  if (!format) {
-    ShowPlainMessage(dialogs_, kExportExtensionRefused);
-    return;
-  }
   try {
-    WriteFileAtomically(*path, lanthorn::Export(*format, table.Shown()));
-  } catch (const FileError& error) {
-    ShowPlainMessage(dialogs_, kExportFailed + std::string(error.what()));
+    WriteExport(files_, *path, table.Shown());
+  } catch (const ExportError& error) {
+    ShowPlainMessage(dialogs_, error.what());
   }
 }
 

@@ -7,6 +7,7 @@
 #include "config/board_state.h"
 #include "controls/controls.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/network_interfaces.h"
 #include "platform/settings_store.h"
 #include "site/module_table.h"
@@ -19,7 +20,6 @@ inline constexpr char kModulesSettingsApplication[] = "Lanthorn";
 inline constexpr char kModulesSettingsSection[] = "Modules";
 inline constexpr char kExportCaption[] = "Export...";
 inline constexpr char kExportDialogTitle[] = "Export";
-inline constexpr char kExportFailed[] = "The export could not be written: ";
 inline constexpr char kExportFilter[] = "CSV File (*.csv)|*.csv|JSON File (*.json)|*.json";
 inline constexpr int kModulesDefaultWidth = 1120;
 inline constexpr int kModulesDefaultHeight = 420;
@@ -39,7 +39,7 @@ struct ModulesLayout {
 class ModulesWindow {
  public:
   ModulesWindow(BoardState& state, SettingsStore& settings, NetworkInterfaces& interfaces,
-                Dialogs& dialogs);
+                Dialogs& dialogs, Files& files);
   ModulesWindow(const ModulesWindow&) = delete;
   ModulesWindow& operator=(const ModulesWindow&) = delete;
 
@@ -82,6 +82,7 @@ class ModulesWindow {
   SettingsStore& settings_;
   NetworkInterfaces& interfaces_;
   Dialogs& dialogs_;
+  Files& files_;
   ModulesLayout layout_;
   bool layout_loaded_ = false;
 };

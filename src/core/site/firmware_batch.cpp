@@ -121,7 +121,7 @@ void FirmwareBatch::Pump() {
 
 void FirmwareBatch::Launch(FirmwareBatchRow& row) {
   const std::string mac = MacKeyText(row.target.record.Mac);
-  std::unique_ptr<FirmwareReader> file;
+  std::unique_ptr<FileReader> file;
   try {
     file = files_.at(mac)();
     row.state = BatchRowState::kRunning;

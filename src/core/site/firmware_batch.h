@@ -46,7 +46,7 @@ class FirmwareBatchListener {
 class FirmwareBatch : private FirmwareSendListener {
  public:
   // Opens the file afresh for one module. Throws FileError.
-  using FileOpener = std::function<std::unique_ptr<FirmwareReader>()>;
+  using FileOpener = std::function<std::unique_ptr<FileReader>()>;
 
   FirmwareBatch(ConfigChannel& channel, SocketFactory& sockets, EventLoop& loop,
                 FirmwareBatchListener& listener);

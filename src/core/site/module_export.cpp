@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/files.h"
 #include "site/module_fields.h"
 
 namespace lanthorn {
@@ -125,6 +126,17 @@ std::string ExportJson(const std::vector<const ModuleRow*>& rows) {
 
 std::string Export(ExportFormat format, const std::vector<const ModuleRow*>& rows) {
   return format == ExportFormat::kCsv ? ExportCsv(rows) : ExportJson(rows);
+}
+
+void WriteExport(Files& files, const std::string& path, const std::vector<const ModuleRow*>& rows) {
+  const std::optional<ExportFormat> format = ExportFormatFor(path);
+  if (!format) throw ExportError(kExportExtensionRefused);
+  const std::string text = Export(*format, rows);
+  try {
+    files.WriteAtomically(path, Bytes(text.begin(), text.end()));
+  } catch (const FileError& error) {
+    throw ExportError(kExportNotWritten + std::string(error.what()));
+  }
 }
 
 }  // namespace lanthorn

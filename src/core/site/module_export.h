@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "site/module_table.h"
 
 namespace lanthorn {
+
+class Files;
 
 enum class ExportFormat { kCsv, kJson };
 
@@ -17,6 +20,19 @@ inline constexpr char kExportExtensionRefused[] =
 // The format a file name asks for by its extension, letters of either case; nothing for
 // any other name.
 std::optional<ExportFormat> ExportFormatFor(std::string_view file_name);
+
+inline constexpr char kExportNotWritten[] = "The export could not be written: ";
+
+// An export that was not written; what() is the message for the user.
+class ExportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the rows to `path` in the format its extension names, in one step through the
+// atomic file service, so a failure leaves no part of a file under that name. Throws
+// ExportError with kExportExtensionRefused, or with kExportNotWritten and the reason.
+void WriteExport(Files& files, const std::string& path, const std::vector<const ModuleRow*>& rows);
 
 // Every field of each row, named as ModuleFields() names them, in that order. CSV: RFC 4180,
 // UTF-8, a header row, lines ended by CRLF; problems joined by "; ". JSON: an array of
