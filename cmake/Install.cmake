@@ -20,3 +20,13 @@ install(TARGETS lanthorn-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONE
 install(TARGETS boardsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT boardsim)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/private-lan.sh
   DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME lanthorn-private-lan COMPONENT boardsim)
+
+# The relay as a service, one instance per serial port. The unit names the program where
+# this install puts it, so it is written when installing, with the prefix given then.
+install(CODE "
+  set(LANTHORN_CLI_INSTALLED \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lanthorn-cli\")
+  set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/lanthorn-relay@.service\")
+  message(STATUS \"Installing: \${unit}\")
+  configure_file(\"${LANTHORN_DATA_DIR}/systemd/lanthorn-relay@.service.in\" \"\${unit}\" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")
+" COMPONENT cli)

@@ -16,12 +16,13 @@ struct Subcommand {
   const char* help;
 };
 
-const std::array<Subcommand, 5> kSubcommands{{
+const std::array<Subcommand, 6> kSubcommands{{
     {"discover", Discover, kDiscoverHelp},
     {"show", Show, kShowHelp},
     {"set", Set, kSetHelp},
     {"apply", Apply, kApplyHelp},
     {"upload", Upload, kUploadHelp},
+    {"relay", Relay, kRelayHelp},
 }};
 
 std::string VersionText() {

@@ -28,6 +28,10 @@ struct Console {
   bool error_is_terminal = false;
   // One line typed at the terminal; nothing at the end of input.
   std::function<std::optional<std::string>()> read_line;
+  // For a command that runs until stopped: after watch_stop_signals(), SIGINT and SIGTERM
+  // no longer end the process but wake its event loop, and stop_requested() holds.
+  std::function<void()> watch_stop_signals = nullptr;
+  std::function<bool()> stop_requested = nullptr;
 };
 
 // Ends a command with `code`; the message goes to standard error.

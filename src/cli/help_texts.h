@@ -14,6 +14,7 @@ inline constexpr char kProgramHelp[] =
     "  set        change fields of one module and save them\n"
     "  apply      change many modules from a CSV plan\n"
     "  upload     send a firmware file to one or many modules\n"
+    "  relay      join a serial port to a TCP port until stopped\n"
     "\n"
     "Options:\n"
     "  -h, --help  print this help and exit\n"
@@ -23,7 +24,8 @@ inline constexpr char kProgramHelp[] =
     "messages to standard error.\n"
     "\n"
     "Exit status: 0 done; 1 an operation failed for at least one module; 2 bad input\n"
-    "(nothing was sent); 3 the environment refused (UDP port 5001 held).\n";
+    "(nothing was sent); 3 the environment refused (UDP port 5001 held, a device or port\n"
+    "not permitted).\n";
 
 inline constexpr char kDiscoverHelp[] =
     "Usage: lanthorn-cli discover [--wait MS] [--format table|csv|json]\n"
@@ -108,5 +110,28 @@ inline constexpr char kUploadHelp[] =
     "\n"
     "Example:\n"
     "  lanthorn-cli upload fw-1.6.bin --all --yes\n";
+
+inline constexpr char kRelayHelp[] =
+    "Usage: lanthorn-cli relay (--com N | --device PATH) --port P [--baud B]\n"
+    "\n"
+    "Joins a serial port to a TCP port: listens on TCP port P all the time it runs, serves\n"
+    "one client at a time (a further client is closed at once while one is connected) and\n"
+    "passes bytes unchanged both ways. The line is 19200 baud, no parity, 8 data bits, 1 stop\n"
+    "bit unless --baud says otherwise. Bytes from the serial port while no client is\n"
+    "connected are dropped. Stores nothing. Runs until SIGINT (Ctrl+C) or SIGTERM, then ends\n"
+    "with 0. Connections and errors go to standard error.\n"
+    "\n"
+    "Options:\n"
+    "  --com N        COM port N (1 to 64), as the window maps it to a device\n"
+    "  --device PATH  the serial device itself, as /dev/ttyUSB0\n"
+    "  --port P       the TCP port to listen on (1 to 65535), on every network of this PC\n"
+    "  --baud B       1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200 or 230400\n"
+    "\n"
+    "Exit status: 0 stopped by a signal; 1 the device or the listening socket failed while\n"
+    "running; 2 bad input (nothing was opened); 3 the device or the TCP port could not be\n"
+    "had (not permitted, held by another program, missing), with the reason.\n"
+    "\n"
+    "Example:\n"
+    "  lanthorn-cli relay --device /dev/ttyUSB0 --port 4001 --baud 115200\n";
 
 }  // namespace lanthorn::cli

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/stop_signals.h"
 #include "cli/terminal.h"
 #include "qt/qt_platform.h"
 
@@ -23,8 +24,13 @@ int main(int argc, char* argv[]) {
     if (!std::getline(std::cin, line)) return std::nullopt;
     return line;
   };
-  lanthorn::cli::Console console{std::cout, std::cerr, lanthorn::cli::IsTerminal(stdin),
-                                 lanthorn::cli::IsTerminal(stderr), read_line};
+  lanthorn::cli::Console console{std::cout,
+                                 std::cerr,
+                                 lanthorn::cli::IsTerminal(stdin),
+                                 lanthorn::cli::IsTerminal(stderr),
+                                 read_line,
+                                 lanthorn::cli::WatchStopSignals,
+                                 lanthorn::cli::StopRequested};
   const int status = lanthorn::cli::RunCli(arguments, qt.platform(), console);
   std::cout.flush();
   std::cerr.flush();

@@ -11,6 +11,8 @@ namespace lanthorn::cli {
 namespace {
 
 using testing::FakePlatform;
+using testing::FakeSerialDevice;
+using testing::FakeSocket;
 using testing::TestRecord;
 
 TEST(CliArguments, OptionsInEveryFormAndEveryRefusal) {
@@ -68,7 +70,7 @@ TEST(CliHelp, EverySubcommandIsListedAndExplainedWithAnExample) {
   out.str("");
   EXPECT_EQ(RunCli({"--help"}, fakes.platform, console), kExitDone);
   const std::string help = out.str();
-  for (const std::string name : {"discover", "show", "set", "apply", "upload"}) {
+  for (const std::string name : {"discover", "show", "set", "apply", "upload", "relay"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(help.find("\n  " + name + " "), std::string::npos) << help;
     for (const char* option : {"--help", "-h"}) {
@@ -175,6 +177,152 @@ TEST(CliUpload, ModulesSharingAnAddressAreRefusedAndTheRestStillGo) {
       << run.out.str();
   EXPECT_EQ(run.firmware_connections, 0);
   EXPECT_EQ(run.other_connections, 1);
+}
+
+// `relay` on the fakes: a serial device, the settings store's COM mapping, and a stop that
+// comes when the test says.
+struct RelayRun {
+  RelayRun() {
+    fakes.serialPorts.addDevice("/dev/ttyUSB7").hasModemLines = false;
+    console.watch_stop_signals = [this] { ++watches; };
+    console.stop_requested = [this] { return stopped; };
+  }
+  int Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "relay");
+    return RunCli(arguments, fakes.platform, console);
+  }
+  void StopAt(std::int64_t time) {
+    fakes.loop.scheduleAt(time, [this] { stopped = true; });
+  }
+  int OpenCount() {
+    int opens = fakes.serialPorts.device("/dev/ttyUSB7").opens;
+    if (fakes.serialPorts.has("/dev/ttyS0")) opens += fakes.serialPorts.device("/dev/ttyS0").opens;
+    return opens;
+  }
+  FakePlatform fakes;
+  bool stopped = false;
+  int watches = 0;
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console{out, err, false, false, nullptr};
+};
+
+TEST(CliRelay, BadInputOpensNothing) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--port", "4001"}, "give either --com N or --device PATH"},
+      {{"--com", "1", "--device", "/dev/ttyUSB7", "--port", "4001"},
+       "give either --com N or --device PATH"},
+      {{"--device", "/dev/ttyUSB7"}, "--port P is needed"},
+      {{"--device", "/dev/ttyUSB7", "--port", "0"}, "--port \"0\" is not a number from 1 to 65535"},
+      {{"--device", "/dev/ttyUSB7", "--port", "65536"}, "is not a number from 1 to 65535"},
+      {{"--device", "/dev/ttyUSB7", "--port", "40a1"}, "is not a number from 1 to 65535"},
+      {{"--com", "0", "--port", "4001"}, "--com \"0\" is not a number from 1 to 64"},
+      {{"--com", "65", "--port", "4001"}, "is not a number from 1 to 64"},
+      {{"--device", "", "--port", "4001"}, "--device needs a path"},
+      {{"--device", "/dev/ttyUSB7", "--port", "4001", "--baud", "19201"},
+       "--baud \"19201\" is not a rate of the baud table (1200, 2400, 4800, 9600, 19200, "
+       "38400, 57600, 115200, 230400)"},
+      {{"--device", "/dev/ttyUSB7", "--port", "4001", "--parity", "even"},
+       "unknown option '--parity'"},
+      {{"--device", "/dev/ttyUSB7", "--port", "4001", "extra"}, "unexpected argument 'extra'"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.message);
+    RelayRun run;
+    EXPECT_EQ(run.Run(test.arguments), kExitBadInput);
+    EXPECT_NE(run.err.str().find(test.message), std::string::npos) << run.err.str();
+    EXPECT_EQ(run.OpenCount(), 0);
+    EXPECT_FALSE(run.fakes.sockets.has("relay"));
+    EXPECT_EQ(run.watches, 0);
+  }
+}
+
+TEST(CliRelay, ADeviceOrPortItCannotHaveEndsItWithTheReason) {
+  const struct {
+    const char* name;
+    std::function<void(RelayRun&)> refuse;
+    std::string message;
+  } cases[] = {
+      {"device not permitted",
+       [](RelayRun& run) { run.fakes.serialPorts.device("/dev/ttyUSB7").accessDenied = true; },
+       "/dev/ttyUSB7: Permission denied (the user needs to be in the device's group, "
+       "usually \"dialout\")"},
+      {"device held",
+       [](RelayRun& run) { run.fakes.serialPorts.device("/dev/ttyUSB7").heldElsewhere = true; },
+       "(another program holds it)"},
+      {"port held", [](RelayRun& run) { run.fakes.sockets.holdTcpPort(4001); },
+       "relay: cannot listen on TCP port 4001: it is in use by another program\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    RelayRun run;
+    test.refuse(run);
+    EXPECT_EQ(run.Run({"--device", "/dev/ttyUSB7", "--port", "4001"}), kExitRefused);
+    EXPECT_EQ(run.err.str().rfind("lanthorn-cli relay: cannot ", 0), 0u) << run.err.str();
+    EXPECT_NE(run.err.str().find(test.message), std::string::npos) << run.err.str();
+    EXPECT_EQ(run.fakes.serialPorts.openPort("/dev/ttyUSB7"), nullptr) << "left open";
+    EXPECT_EQ(run.fakes.sockets.listenerOn(4001), nullptr);
+  }
+}
+
+TEST(CliRelay, RelaysTheMappedComPortUntilStoppedAndStoresNothing) {
+  RelayRun run;
+  run.fakes.settings.saveSetting("ZANTE", "ComPorts", "COM3", "/dev/ttyUSB7");
+  const int saves = run.fakes.settings.saves;
+  const Bytes up{0x00, 0xFF, 0x0D, 0x0A};
+  const Bytes down{0x11, 0x00, 0x13};
+  std::vector<testing::SentData> at_client;
+  // A client connects and sends; the device answers; a second client is closed at once;
+  // the first leaves and a third comes in before the stop.
+  run.fakes.loop.scheduleAt(100, [&] {
+    FakeSocket* listener = run.fakes.sockets.listenerOn(4001);
+    ASSERT_NE(listener, nullptr);
+    EXPECT_TRUE(listener->requestConnection(1, "127.0.0.1"));
+    run.fakes.sockets.socket("relay_client").deliverStream(up);
+    run.fakes.serialPorts.send("/dev/ttyUSB7", down);
+    listener->requestConnection(2, "127.0.0.2");
+    at_client = run.fakes.sockets.socket("relay_client").sent();
+  });
+  run.fakes.loop.scheduleAt(200, [&] {
+    run.fakes.sockets.socket("relay_client").peerClose();
+    run.fakes.sockets.listenerOn(4001)->requestConnection(3, "127.0.0.3");
+  });
+  run.StopAt(300);
+  EXPECT_EQ(run.Run({"--com", "3", "--port", "4001", "--baud", "115200"}), kExitDone)
+      << run.err.str();
+  const FakeSerialDevice& device = run.fakes.serialPorts.device("/dev/ttyUSB7");
+  EXPECT_EQ(device.written, up);
+  ASSERT_TRUE(device.lineSettings.has_value());
+  EXPECT_EQ(device.lineSettings->baudRate, 115200);
+  EXPECT_EQ(device.lineSettings->parity, 'N');
+  EXPECT_EQ(device.lineSettings->dataBits, 8);
+  ASSERT_EQ(at_client.size(), 1u);
+  EXPECT_EQ(at_client.front().data, down);
+  EXPECT_EQ(run.err.str(),
+            "Relaying /dev/ttyUSB7 (115200 8N1) on TCP port 4001; stop with Ctrl+C or SIGTERM\n"
+            "Client 127.0.0.1 connected\n"
+            "Another client was closed: one client at a time\n"
+            "Client disconnected\n"
+            "Client 127.0.0.3 connected\n"
+            "Stopped\n");
+  EXPECT_TRUE(run.out.str().empty());
+  EXPECT_EQ(run.watches, 1);
+  EXPECT_EQ(run.fakes.serialPorts.openPort("/dev/ttyUSB7"), nullptr) << "left open";
+  EXPECT_EQ(run.fakes.sockets.listenerOn(4001), nullptr);
+  EXPECT_EQ(run.fakes.settings.saves, saves);
+}
+
+TEST(CliRelay, ADeviceThatGoesAwayEndsItWithOne) {
+  RelayRun run;
+  run.fakes.loop.scheduleAt(100, [&] { run.fakes.serialPorts.unplug("/dev/ttyUSB7"); });
+  EXPECT_EQ(run.Run({"--device", "/dev/ttyUSB7", "--port", "4001"}), kExitFailed);
+  EXPECT_NE(run.err.str().find("lanthorn-cli relay: the device stopped working: "),
+            std::string::npos)
+      << run.err.str();
+  EXPECT_EQ(run.fakes.sockets.listenerOn(4001), nullptr);
 }
 
 }  // namespace

@@ -39,12 +39,12 @@ SerialRelay::~SerialRelay() {
   client_->setHandlers({});
 }
 
-void SerialRelay::OpenPort(const std::string& device_path) {
+void SerialRelay::OpenPort(const std::string& device_path, const std::string& line_settings) {
   probing_ = false;
   if (Com1->isOpen()) Com1->close();
   Com1->setDevicePath(device_path);
   Com1->setReceiveBufferSize(kRelayReceiveBufferBytes);
-  Com1->setLineSettings(kRelayLineSettings);
+  Com1->setLineSettings(line_settings);
   // Bytes are read raw, NUL included: the port has no text mode to switch off.
   Com1->setReceiveThreshold(1);
   Com1->setDtr(false);
@@ -126,7 +126,10 @@ void SerialRelay::ConnectionRequest(long request_id) {
   Socket* taker = Winsock3.get();
   if (listening_ == RelayListening::kAlways) {
     // Left unaccepted, the request is turned away.
-    if (client_->state() != socket_state::kClosed) return;
+    if (client_->state() != socket_state::kClosed) {
+      connection_events_.RelayClientTurnedAway();
+      return;
+    }
     taker = client_.get();
   } else if (Winsock3->state() != socket_state::kClosed) {
     Winsock3->close();  // the listener gives way to its client

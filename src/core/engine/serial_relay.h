@@ -41,6 +41,8 @@ class RelayConnectionEvents {
   virtual void RelayConnected() = 0;
   // The client hung up.
   virtual void RelayClientGone() = 0;
+  // Listening goes on while a client is connected: a further client was closed at once.
+  virtual void RelayClientTurnedAway() {}
   // The relay socket failed and is closed.
   virtual void RelaySocketFailed(int number, const std::string& description) = 0;
   // Cancel closed the port and the sockets; nothing is reported after this.
@@ -63,9 +65,10 @@ class SerialRelay {
   SerialRelay& operator=(const SerialRelay&) = delete;
 
   // --- The serial port ---
-  // Opens the device with the bridge's line settings, DTR and RTS off; an open port is
-  // closed first. Throws SerialPortError.
-  void OpenPort(const std::string& device_path);
+  // Opens the device with the bridge's line settings (or `line_settings`), DTR and RTS
+  // off; an open port is closed first. Throws SerialPortError.
+  void OpenPort(const std::string& device_path,
+                const std::string& line_settings = kRelayLineSettings);
   // Open for relaying; a probe's open does not count.
   bool PortOpen() const;
   // Open at all, for relaying or for a probe.
