@@ -69,6 +69,23 @@ TEST_F(ModulesWindowTest, RowsFollowTheSearchWithTheirInterfaceAndANewSearchStar
   EXPECT_EQ(app->modules.lblCounts.caption(), "1 shown, 1 found, 0 with a problem");
 }
 
+TEST_F(ModulesWindowTest, TheCountLineSaysHowManyAnswersWereLostAndHowManyModulesCameBack) {
+  answerOnLan0At(100, a);
+  fake.loop.scheduleAt(150, [this] { udp().loseDatagrams(2); });
+  // Both answer the FIND that goes out again at 300 ms; a stays one row.
+  answerOnLan0At(350, a);
+  answerOnLan0At(360, c);
+  app->configuration.SearchBoards();
+  EXPECT_EQ(shownMacs(), (std::vector<std::string>{a.macText(), c.macText()}));
+  EXPECT_EQ(app->modules.lblCounts.caption(),
+            "2 shown, 2 found, 0 with a problem; answers lost: 2, modules found by asking "
+            "again: 1");
+
+  answerOnLan0At(fake.loop.now() + 100, c);
+  app->configuration.SearchBoards();
+  EXPECT_EQ(app->modules.lblCounts.caption(), "1 shown, 1 found, 0 with a problem");
+}
+
 TEST_F(ModulesWindowTest, SavingANewAddressClearsTheFlagOfBothTwins) {
   answerOnLan0At(100, a);
   answerOnLan0At(200, b);

@@ -49,6 +49,7 @@ void BoardDiscovery::SearchBoards() {
     ShowPlainMessage(dialogs_, kSearchNotSent);
     return;
   }
+  ReportLosses();
   const int mode = fields_.optClientMode.selected();
   fields_.Label25.setVisible(mode == 1 || mode == 2);
   delay_.Dly(kSearchWait);
@@ -76,6 +77,14 @@ void BoardDiscovery::OnBoardFound(const ConfigArrival& answer) {
   if (state_.BoardTable.count(key) == 0) return;
   state_.BoardInterfaces.emplace(key, answer.interface);
   state_.board_changed.notify(key);
+  ReportLosses();
+}
+
+void BoardDiscovery::ReportLosses() {
+  const BoardState::SearchLosses now{discovery_.lost(), discovery_.recovered()};
+  if (now == state_.search_losses) return;
+  state_.search_losses = now;
+  state_.search_losses_changed.notify();
 }
 
 void BoardDiscovery::BoardAdd(const RecordBuffer& record) {

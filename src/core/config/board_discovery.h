@@ -41,6 +41,8 @@ class BoardDiscovery : private DiscoveryListener {
  private:
   void OnBoardFound(const ConfigArrival& answer) override;
   void OnDiscoveryEnded(bool) override {}
+  void OnAnswersLost() override { ReportLosses(); }
+  void ReportLosses();
 
   SettingsFields& fields_;
   BoardState& state_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -57,6 +58,16 @@ struct BoardState {
   Signal<const std::string&> board_changed;
   // Every board left BoardTable, for a new search.
   Signal<> boards_removed;
+
+  // Answers the last search lost to a full receive buffer, and the modules it found only
+  // by asking again.
+  struct SearchLosses {
+    std::uint64_t lost = 0;
+    std::size_t recovered = 0;
+    bool operator==(const SearchLosses&) const = default;
+  };
+  SearchLosses search_losses;
+  Signal<> search_losses_changed;
 
   // The index of the interface the board's answer came in on; 0 (every network) unknown.
   int InterfaceIndexOf(const std::string& key) const {

@@ -76,6 +76,7 @@ void Discovery::CheckForLoss() {
   } catch (const SocketError&) {
     // The search goes on with what the first FIND brings.
   }
+  listener_.OnAnswersLost();
 }
 
 void Discovery::End(bool cancelled) {

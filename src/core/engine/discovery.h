@@ -26,6 +26,8 @@ class DiscoveryListener {
   virtual void OnBoardFound(const ConfigArrival& answer) = 0;
   // The search is over: its wait ran out (`cancelled` false) or it was cancelled.
   virtual void OnDiscoveryEnded(bool cancelled) = 0;
+  // Answers were lost and FIND went out again; Discovery::lost() says how many so far.
+  virtual void OnAnswersLost() {}
 };
 
 // How a search goes out.

@@ -75,16 +75,27 @@ ModulesWindow::ModulesWindow(BoardState& state, SettingsStore& settings,
     cboSort.addItem(kModuleColumnTitles[c], static_cast<long>(c));
   }
   chkDescending.setCaption(kDescendingCaption);
-  lblCounts.setCaption(CountText(table.Counts()));
+  ShowCounts();
   cmdExport.setCaption(kExportCaption);
   cmdExport.clicked.connect([this] { Export(); });
 
   txtFilter.textChanged.connect([this] { table.SetFilter(txtFilter.text()); });
   cboSort.clicked.connect([this] { ApplySort(); });
   chkDescending.clicked.connect([this] { ApplySort(); });
-  table.changed.connect([this] { lblCounts.setCaption(CountText(table.Counts())); });
+  table.changed.connect([this] { ShowCounts(); });
+  state_.search_losses_changed.connect([this] { ShowCounts(); });
   state_.board_changed.connect([this](const std::string& key) { PutBoard(key); });
   state_.boards_removed.connect([this] { Restart(); });
+}
+
+void ModulesWindow::ShowCounts() {
+  std::string text = CountText(table.Counts());
+  const BoardState::SearchLosses& losses = state_.search_losses;
+  if (losses.lost > 0) {
+    text += "; answers lost: " + std::to_string(losses.lost) +
+            ", modules found by asking again: " + std::to_string(losses.recovered);
+  }
+  lblCounts.setCaption(text);
 }
 
 void ModulesWindow::Show() {

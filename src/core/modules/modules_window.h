@@ -76,6 +76,8 @@ class ModulesWindow {
   // A new search: an empty table, judged against the PC's networks as they are now.
   void Restart();
   void ApplySort();
+  // The count line, with the answers the search lost when it lost any.
+  void ShowCounts();
   ModulesLayout StoredLayout();
 
   BoardState& state_;
