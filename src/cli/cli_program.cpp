@@ -16,12 +16,14 @@ struct Subcommand {
   const char* help;
 };
 
-const std::array<Subcommand, 6> kSubcommands{{
+const std::array<Subcommand, 8> kSubcommands{{
     {"discover", Discover, kDiscoverHelp},
     {"show", Show, kShowHelp},
     {"set", Set, kSetHelp},
     {"apply", Apply, kApplyHelp},
     {"upload", Upload, kUploadHelp},
+    {"scan", Scan, kScanHelp},
+    {"listen-wifi", ListenWifi, kListenWifiHelp},
     {"relay", Relay, kRelayHelp},
 }};
 

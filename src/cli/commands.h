@@ -19,6 +19,8 @@ int Set(const std::vector<std::string>& arguments, Platform& platform, Console& 
 int Upload(const std::vector<std::string>& arguments, Platform& platform, Console& console);
 int Apply(const std::vector<std::string>& arguments, Platform& platform, Console& console);
 int Relay(const std::vector<std::string>& arguments, Platform& platform, Console& console);
+int Scan(const std::vector<std::string>& arguments, Platform& platform, Console& console);
+int ListenWifi(const std::vector<std::string>& arguments, Platform& platform, Console& console);
 
 // The table format: one line per row, columns padded to their widest cell.
 std::string TableText(const std::vector<std::vector<std::string>>& rows);

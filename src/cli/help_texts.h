@@ -6,15 +6,18 @@ inline constexpr char kProgramHelp[] =
     "Usage: lanthorn-cli SUBCOMMAND [OPTIONS...]\n"
     "\n"
     "Finds the network modules of monitoring devices on the local network, shows and changes\n"
-    "their settings and uploads firmware, without a window.\n"
+    "their settings and uploads firmware, scans for servers, listens for WiFi modules and\n"
+    "joins a serial port to TCP, without a window.\n"
     "\n"
     "Subcommands:\n"
-    "  discover   list the modules a search finds\n"
-    "  show       every field of one module\n"
-    "  set        change fields of one module and save them\n"
-    "  apply      change many modules from a CSV plan\n"
-    "  upload     send a firmware file to one or many modules\n"
-    "  relay      join a serial port to a TCP port until stopped\n"
+    "  discover     list the modules a search finds\n"
+    "  show         every field of one module\n"
+    "  set          change fields of one module and save them\n"
+    "  apply        change many modules from a CSV plan\n"
+    "  upload       send a firmware file to one or many modules\n"
+    "  scan         list the TCP servers of a /24 network\n"
+    "  listen-wifi  list the WiFi modules that announce themselves\n"
+    "  relay        join a serial port to a TCP port until stopped\n"
     "\n"
     "Options:\n"
     "  -h, --help  print this help and exit\n"
@@ -24,8 +27,8 @@ inline constexpr char kProgramHelp[] =
     "messages to standard error.\n"
     "\n"
     "Exit status: 0 done; 1 an operation failed for at least one module; 2 bad input\n"
-    "(nothing was sent); 3 the environment refused (UDP port 5001 held, a device or port\n"
-    "not permitted).\n";
+    "(nothing was sent); 3 the environment refused (UDP port 5001 or 55555 held, a device or\n"
+    "port not permitted).\n";
 
 inline constexpr char kDiscoverHelp[] =
     "Usage: lanthorn-cli discover [--wait MS] [--format table|csv|json]\n"
@@ -133,5 +136,36 @@ inline constexpr char kRelayHelp[] =
     "\n"
     "Example:\n"
     "  lanthorn-cli relay --device /dev/ttyUSB0 --port 4001 --baud 115200\n";
+
+inline constexpr char kScanHelp[] =
+    "Usage: lanthorn-cli scan ADDRESS [--ports LIST]\n"
+    "\n"
+    "Tries a TCP connection to every host 1 to 255 of the /24 network of ADDRESS (10.0.0.7\n"
+    "gives 10.0.0.1 to 10.0.0.255, whatever the network's mask) on each port, many at once,\n"
+    "and prints one ADDRESS:PORT line per host that accepted within 95 ms: by port (80, 8000,\n"
+    "8001, 8002, then the others as listed), then by host. It finds the set-up page of a\n"
+    "device whose address is not known. ADDRESS is four numbers from 0 to 255 joined by '.';\n"
+    "the last may be left out (192.168.1.).\n"
+    "\n"
+    "Options:\n"
+    "  --ports LIST  the ports to try, joined by ',' (default 80)\n"
+    "\n"
+    "Example:\n"
+    "  lanthorn-cli scan 192.168.1.1 --ports 80,8080\n";
+
+inline constexpr char kListenWifiHelp[] =
+    "Usage: lanthorn-cli listen-wifi [--seconds N]\n"
+    "\n"
+    "Listens on UDP port 55555 for the announcements of WiFi modules and prints one\n"
+    "ADDRESS:PORT line per module as it is heard: the sender's address and the port its\n"
+    "announcement names. Repeats are left out; nothing is sent. Runs until SIGINT or SIGTERM\n"
+    "(Ctrl+C) and then ends with 0, or ends by itself after --seconds. Exits 3 when another\n"
+    "program holds the port.\n"
+    "\n"
+    "Options:\n"
+    "  --seconds N  listen for N seconds (1 to 86400), then end\n"
+    "\n"
+    "Example:\n"
+    "  lanthorn-cli listen-wifi --seconds 30\n";
 
 }  // namespace lanthorn::cli

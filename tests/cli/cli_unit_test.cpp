@@ -70,7 +70,8 @@ TEST(CliHelp, EverySubcommandIsListedAndExplainedWithAnExample) {
   out.str("");
   EXPECT_EQ(RunCli({"--help"}, fakes.platform, console), kExitDone);
   const std::string help = out.str();
-  for (const std::string name : {"discover", "show", "set", "apply", "upload", "relay"}) {
+  for (const std::string name :
+       {"discover", "show", "set", "apply", "upload", "relay", "scan", "listen-wifi"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(help.find("\n  " + name + " "), std::string::npos) << help;
     for (const char* option : {"--help", "-h"}) {

@@ -8,9 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <algorithm>
+#include <csignal>
 #include <memory>
+#include <vector>
 
 #include "boardsim_process.h"
 #include "scenario.h"
@@ -332,6 +336,156 @@ TEST_F(CliE2eTest, HeldConfigurationPortIsRefusedWithThree) {
   }
   SettleLog();
   EXPECT_EQ(sim->CountLinesStartingWith("received"), 0) << sim->Output();
+}
+
+// TCP servers on addresses of this namespace, each counting the connections it was offered.
+class Listeners {
+ public:
+  void Add(const char* address, quint16 port) {
+    auto server = std::make_unique<QTcpServer>();
+    if (!server->listen(QHostAddress(QString::fromLatin1(address)), port)) {
+      ADD_FAILURE() << "cannot listen on " << address << ":" << port;
+    }
+    servers_.push_back(std::move(server));
+  }
+  bool AnyConnected() const {
+    return std::any_of(servers_.begin(), servers_.end(),
+                       [](const auto& server) { return server->hasPendingConnections(); });
+  }
+
+ private:
+  std::vector<std::unique_ptr<QTcpServer>> servers_;
+};
+
+TEST_F(CliE2eTest, ScanListsEveryServerByPortInThePanelsOrderThenByHost) {
+  Listeners listeners;
+  listeners.Add("127.0.0.9", 8000);
+  listeners.Add("127.0.0.200", 80);
+  listeners.Add("127.0.0.3", 8000);
+  listeners.Add("127.0.0.7", 8080);
+  listeners.Add("127.0.0.8", 8001);  // a port not asked for
+  listeners.Add("127.0.1.5", 80);    // another /24
+  const struct {
+    QStringList arguments;
+    QString out;
+  } cases[] = {
+      // The panel's default: port 80 alone.
+      {{"scan", "127.0.0.1"}, "127.0.0.200:80\n"},
+      // The panel's own ports in its order, then the others; the last part may be empty.
+      {{"scan", "127.0.0.", "--ports", "8080,8000,80"},
+       "127.0.0.200:80\n127.0.0.3:8000\n127.0.0.9:8000\n127.0.0.7:8080\n"},
+      {{"scan", "127.0.0.250", "--ports=8080"}, "127.0.0.7:8080\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.arguments.join(' ').toStdString());
+    const CliRun run = RunCli(test.arguments);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, test.out);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+  }
+
+  // On the private LAN the other hosts are absent: their probes run out of time.
+  listeners.Add("10.77.0.1", 8002);
+  const CliRun lan = RunCli({"scan", "010.077.000.9", "--ports", "8002"});
+  EXPECT_EQ(lan.exit_code, 0);
+  EXPECT_EQ(lan.out, "10.77.0.1:8002\n");
+}
+
+TEST_F(CliE2eTest, ToolsRefuseBadInputWithTwoAndConnectNowhere) {
+  Listeners listeners;
+  for (const quint16 port : {80, 8000, 8080}) listeners.Add("127.0.0.1", port);
+  const struct {
+    QStringList arguments;
+    QString message;
+  } cases[] = {
+      {{"scan"}, "scan needs an ADDRESS"},
+      {{"scan", "127.0.0"}, "\"127.0.0\" is not an address"},
+      {{"scan", "127.0.0.1.2"}, "\"127.0.0.1.2\" is not an address"},
+      {{"scan", "127.0.256.1"}, "is not an address"},
+      {{"scan", "127.0.0.x"}, "is not an address"},
+      {{"scan", "127.0.0.1", "127.0.0.2"}, "unexpected argument '127.0.0.2'"},
+      {{"scan", "127.0.0.1", "--ports", "80,http"}, "--ports \"http\" is not a number"},
+      {{"scan", "127.0.0.1", "--ports", "80,0"}, "--ports \"0\" is not a number from 1 to 65535"},
+      {{"scan", "127.0.0.1", "--ports", "65536"}, "is not a number from 1 to 65535"},
+      {{"scan", "127.0.0.1", "--ports", "80,,8000"}, "--ports \"\" is not a number"},
+      {{"scan", "127.0.0.1", "--ports", "80,8080,80"}, "--ports: 80 is given twice"},
+      {{"scan", "127.0.0.1", "--wait", "5"}, "unknown option '--wait'"},
+      {{"listen-wifi", "--seconds", "0"}, "--seconds \"0\" is not a number from 1 to 86400"},
+      {{"listen-wifi", "--seconds", "1s"}, "--seconds \"1s\" is not a number"},
+      {{"listen-wifi", "now"}, "unexpected argument 'now'"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.arguments.join(' ').toStdString());
+    const CliRun run = RunCli(test.arguments);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(test.message)) << run.err.toStdString();
+  }
+  settle(300);
+  EXPECT_FALSE(listeners.AnyConnected());
+}
+
+// Sends what a WiFi module announces: `size` bytes carrying `port` at bytes 8 and 9.
+void Announce(const char* from, int size, quint16 port) {
+  QUdpSocket sender;
+  EXPECT_TRUE(sender.bind(QHostAddress(QString::fromLatin1(from)), 0));
+  QByteArray datagram(size, 'x');
+  if (size >= 10) {
+    datagram[8] = static_cast<char>(port >> 8);
+    datagram[9] = static_cast<char>(port & 0xFF);
+  }
+  sender.writeDatagram(datagram, QHostAddress::LocalHost, 55555);
+}
+
+TEST_F(CliE2eTest, ListenWifiPrintsEachModuleOnceAndEndsCleanlyOnAStopSignal) {
+  for (const int stop_signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(stop_signal);
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(LANTHORN_CLI), {"listen-wifi"});
+    QString err;
+    ASSERT_TRUE(WaitFor([&] {
+      err += QString::fromUtf8(process.readAllStandardError());
+      return err.contains("until SIGINT or SIGTERM") || process.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(process.state(), QProcess::Running) << err.toStdString();
+    // At the length edges, a repeat, and an entry that another one contains.
+    Announce("127.0.0.5", 11, 81);
+    Announce("127.0.0.6", 12, 80);
+    Announce("127.0.0.7", 163, 82);
+    Announce("127.0.0.8", 164, 8080);
+    Announce("127.0.0.6", 12, 80);
+    Announce("127.0.0.66", 12, 80);
+    Announce("127.0.0.9", 0, 0);
+    Announce("127.0.0.10", 1500, 8000);
+    QString out;
+    ASSERT_TRUE(WaitFor([&] {
+      out += QString::fromUtf8(process.readAllStandardOutput());
+      return out.contains("127.0.0.10:");
+    })) << out.toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), stop_signal), 0);
+    ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }));
+    out += QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(out, "127.0.0.6:80\n127.0.0.8:8080\n127.0.0.66:80\n127.0.0.10:8000\n");
+  }
+
+  // With --seconds it ends by itself.
+  const CliRun timed = RunCli({"listen-wifi", "--seconds", "1"});
+  EXPECT_EQ(timed.exit_code, 0);
+  EXPECT_TRUE(timed.out.isEmpty()) << timed.out.toStdString();
+  EXPECT_TRUE(timed.err.contains("Listening on UDP port 55555 for 1 second."))
+      << timed.err.toStdString();
+}
+
+TEST_F(CliE2eTest, ListenWifiOnAHeldPortIsRefusedWithThree) {
+  QUdpSocket holder;
+  ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 55555, QUdpSocket::DontShareAddress));
+  const CliRun run = RunCli({"listen-wifi"});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_TRUE(run.out.isEmpty());
+  EXPECT_EQ(run.err, "lanthorn-cli listen-wifi: UDP port 55555 is in use by another program.\n");
 }
 
 }  // namespace
