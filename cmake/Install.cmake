@@ -1,7 +1,7 @@
 # Where `cmake --install` puts things. Component "lanthorn" is the program with its desktop
-# entry, icons and metainfo; component "cli" is lanthorn-cli, the program without a window;
-# component "boardsim" is the module emulator and the private test LAN script, for
-# demonstrations without hardware.
+# entry, icons and metainfo; component "cli" is lanthorn-cli, the program without a window,
+# with its manual page and bash completion; component "boardsim" is the module emulator and
+# the private test LAN script, for demonstrations without hardware.
 include(GNUInstallDirs)
 
 set(LANTHORN_APP_ID org.lanthorn.Configurator)
@@ -16,6 +16,12 @@ install(DIRECTORY ${LANTHORN_DATA_DIR}/icons/hicolor
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons COMPONENT lanthorn)
 
 install(TARGETS lanthorn-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
+if(UNIX)
+  install(FILES ${LANTHORN_CLI_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)
+  install(FILES ${LANTHORN_CLI_COMPLETION}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME lanthorn-cli
+    COMPONENT cli)
+endif()
 
 install(TARGETS boardsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT boardsim)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/private-lan.sh

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev
-  iproute2 util-linux systemd
+  iproute2 util-linux systemd groff-base
   fonts-liberation fonts-dejavu-core
 )
 [ "$#" -gt 0 ] && packages=("$@")

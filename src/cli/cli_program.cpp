@@ -34,6 +34,13 @@ std::string VersionText() {
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> SubcommandHelps() {
+  std::vector<std::pair<std::string, std::string>> helps;
+  for (const Subcommand& subcommand : kSubcommands)
+    helps.emplace_back(subcommand.name, subcommand.help);
+  return helps;
+}
+
 int RunCli(const std::vector<std::string>& arguments, Platform& platform, Console& console) {
   if (arguments.empty()) {
     console.err << kProgramName << ": a subcommand is needed\n\n" << kProgramHelp;

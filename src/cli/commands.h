@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_support.h"
@@ -11,6 +12,9 @@ namespace lanthorn::cli {
 // The whole program below main(): the subcommand named first, its options and its run.
 // Returns the exit status; every message is already written.
 int RunCli(const std::vector<std::string>& arguments, Platform& platform, Console& console);
+
+// Each subcommand's name and help text, in the order the program lists them.
+std::vector<std::pair<std::string, std::string>> SubcommandHelps();
 
 // The subcommands, each given the arguments after its name (parsed, checked, run).
 int Discover(const std::vector<std::string>& arguments, Platform& platform, Console& console);
