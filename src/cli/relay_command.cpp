@@ -12,6 +12,9 @@ namespace lanthorn::cli {
 namespace {
 
 constexpr int kDefaultBaud = 19200;
+// What is read from the device at once and sent on as one piece: larger than the window's,
+// so that a fast line costs few wake-ups and writes.
+constexpr int kPieceBytes = 64 * 1024;
 
 std::string BaudRates() {
   std::string rates;
@@ -121,7 +124,7 @@ int Relay(const std::vector<std::string>& arguments, Platform& platform, Console
   RelayReport report(console.err);
   SerialRelay relay(platform.serialPorts, platform.sockets, report, report, "relay");
   try {
-    relay.OpenPort(device, std::to_string(baud) + ",N,8,1");
+    relay.OpenPort(device, {std::to_string(baud) + ",N,8,1", kPieceBytes});
   } catch (const SerialPortError& failure) {
     throw CliError(kExitRefused, DeviceRefusal(device, failure));
   }

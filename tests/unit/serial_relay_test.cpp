@@ -136,6 +136,23 @@ TEST_F(SerialRelayTest, OpenSetsTheBridgeLineAndALostDeviceIsReported) {
   EXPECT_THROW(relay.OpenPort("/dev/pts/3"), SerialPortError);
 }
 
+TEST_F(SerialRelayTest, AnotherLineAndLargerPiecesWhenAsked) {
+  relay.OpenPort("/dev/pts/3", {"115200,N,8,1", 64 * 1024});
+  EXPECT_EQ(device->lineSettings, (LineSettings{115200, 'N', 8, 2}));
+  FakeSerialPort* port = fake.serialPorts.openPort("/dev/pts/3");
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->receiveBufferSize(), 64 * 1024);
+  relay.Listen(8080, RelayListening::kAlways);
+  ASSERT_TRUE(listener().requestConnection(1, "10.77.0.2"));
+  Bytes data;
+  for (int i = 0; i < 400; ++i) data.insert(data.end(), 250, static_cast<std::uint8_t>(i));
+  fake.serialPorts.send("/dev/pts/3", data);
+  std::vector<std::size_t> pieces;
+  for (const SentData& piece : client().sent()) pieces.push_back(piece.data.size());
+  EXPECT_EQ(pieces, (std::vector<std::size_t>{65536, 100000 - 65536}));
+  EXPECT_EQ(Joined(client().sent()), data);
+}
+
 TEST_F(SerialRelayTest, CancelClosesPortAndSocketsAndNothingFollows) {
   for (RelayListening how : {RelayListening::kAlways, RelayListening::kUntilClient}) {
     SCOPED_TRACE(how == RelayListening::kAlways ? "always" : "until a client");

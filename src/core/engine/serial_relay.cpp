@@ -39,12 +39,13 @@ SerialRelay::~SerialRelay() {
   client_->setHandlers({});
 }
 
-void SerialRelay::OpenPort(const std::string& device_path, const std::string& line_settings) {
+void SerialRelay::OpenPort(const std::string& device_path, const RelayPortSettings& settings) {
   probing_ = false;
   if (Com1->isOpen()) Com1->close();
   Com1->setDevicePath(device_path);
-  Com1->setReceiveBufferSize(kRelayReceiveBufferBytes);
-  Com1->setLineSettings(line_settings);
+  piece_bytes_ = std::max(1, settings.piece_bytes);
+  Com1->setReceiveBufferSize(piece_bytes_);
+  Com1->setLineSettings(settings.line_settings);
   // Bytes are read raw, NUL included: the port has no text mode to switch off.
   Com1->setReceiveThreshold(1);
   Com1->setDtr(false);
@@ -103,7 +104,7 @@ void SerialRelay::Com1_OnComm() {
   if (probing_) return;
   Bytes piece;
   try {
-    piece = Com1->read(kRelayPieceBytes);
+    piece = Com1->read(piece_bytes_);
   } catch (const SerialPortError&) {
     return;  // a port that fails reports it through its lost event
   }

@@ -14,6 +14,14 @@ inline constexpr int kRelayReceiveBufferBytes = 1024;
 // The most taken from the port per receive event, and so the largest piece sent on.
 inline constexpr int kRelayPieceBytes = 1024;
 
+// How the relay opens its serial port. The window's bridge keeps the defaults.
+struct RelayPortSettings {
+  std::string line_settings = kRelayLineSettings;
+  // The most held for reading and taken per receive event, and so the largest piece sent
+  // on. Larger pieces mean fewer wake-ups and writes for a fast line.
+  int piece_bytes = kRelayPieceBytes;
+};
+
 // How the relay listens.
 enum class RelayListening {
   // The listening socket takes the client and listens no more: other clients are refused
@@ -65,10 +73,9 @@ class SerialRelay {
   SerialRelay& operator=(const SerialRelay&) = delete;
 
   // --- The serial port ---
-  // Opens the device with the bridge's line settings (or `line_settings`), DTR and RTS
-  // off; an open port is closed first. Throws SerialPortError.
-  void OpenPort(const std::string& device_path,
-                const std::string& line_settings = kRelayLineSettings);
+  // Opens the device with the bridge's line settings and pieces (or `settings`), DTR and
+  // RTS off; an open port is closed first. Throws SerialPortError.
+  void OpenPort(const std::string& device_path, const RelayPortSettings& settings = {});
   // Open for relaying; a probe's open does not count.
   bool PortOpen() const;
   // Open at all, for relaying or for a probe.
@@ -116,6 +123,7 @@ class SerialRelay {
   // The socket holding the client; null while none is connected or taken.
   Socket* connection_ = nullptr;
   bool probing_ = false;
+  int piece_bytes_ = kRelayPieceBytes;
 };
 
 }  // namespace lanthorn
