@@ -1,10 +1,13 @@
 // The serial relay beside socat and ser2net, each joining the same pseudo-terminal to a
 // TCP port on 127.0.0.1: throughput each way for a block of random bytes, and the median
 // round trip of a 1-byte echo (client -> relay -> device -> echo -> relay -> client).
-// "relay" is the Serial panel's units driving the relay; "engine" is the relay alone,
-// always listening, as a program without a window runs it.
+// "headless" is lanthorn-cli relay, a process of its own as socat and ser2net are;
+// "window" is the Serial panel's units driving the same engine inside this process. Every
+// tool runs once per round, in an order that turns round by round; the medians of the
+// rounds and their spread (lowest to highest) are printed, then the ratios to socat.
 //
 //   bench/install-relay-tools.sh && build/bench/serial_relay_bench [--mib N] [--echoes N]
+//       [--rounds N]
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -35,7 +38,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/serial_relay.h"
 #include "pty_helpers.h"
 #include "qt/qt_diagnostics.h"
 #include "qt/qt_event_loop.h"
@@ -302,62 +304,20 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   if (!bridge.engine.PortOpen() ||
       bridge.engine.RelayState() != lanthorn::socket_state::kListening) {
     Figures f;
-    f.tool = "relay";
+    f.tool = "window";
     f.problem = "could not open the port or listen";
     return f;
   }
   Figures figures;
   std::atomic<bool> done{false};
   std::thread client([&] {
-    figures = measure("relay", port, pty, up, down, echoes);
+    figures = measure("window", port, pty, up, down, echoes);
     done = true;
   });
   while (!done) loop.waitForEvents();
   client.join();
   bridge.relay.Command25_1.click();
   bridge.com.Command20_1.click();
-  return figures;
-}
-
-// --- The relay alone, as a program without a window runs it: always listening ---
-
-class QuietRelayEvents : public lanthorn::SerialPortEvents, public lanthorn::RelayConnectionEvents {
- public:
-  void RelayPortLost(const lanthorn::SerialPortError& failure) override {
-    std::fprintf(stderr, "engine: port lost: %s\n", failure.what());
-  }
-  void RelayClientConnected(const std::string&) override {}
-  void RelayConnected() override {}
-  void RelayClientGone() override {}
-  void RelaySocketFailed(int, const std::string& description) override {
-    std::fprintf(stderr, "engine: socket failed: %s\n", description.c_str());
-  }
-  void RelayCancelled() override {}
-};
-
-Figures runEngine(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
-  lanthorn::QtEventLoop loop;
-  lanthorn::QtSocketFactory sockets;
-  lanthorn::QtSerialPortFactory serial_ports;
-  QuietRelayEvents events;
-  lanthorn::SerialRelay relay(serial_ports, sockets, events, events);
-  pty.reset();
-  const int port = freeLoopbackPort();
-  try {
-    relay.OpenPort(pty.path);
-    relay.Listen(port, lanthorn::RelayListening::kAlways);
-  } catch (const std::exception& failure) {
-    return {"engine", false, std::string("could not open the port or listen: ") + failure.what()};
-  }
-  Figures figures;
-  std::atomic<bool> done{false};
-  std::thread client([&] {
-    figures = measure("engine", port, pty, up, down, echoes);
-    done = true;
-  });
-  while (!done) loop.waitForEvents();
-  client.join();
-  relay.Cancel();
   return figures;
 }
 
@@ -423,15 +383,54 @@ Figures runSer2net(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   return f;
 }
 
+Figures runHeadless(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
+  pty.reset();
+  const int port = freeLoopbackPort();
+  const pid_t pid =
+      spawn({LANTHORN_CLI, "relay", "--device", pty.path, "--port", std::to_string(port)});
+  Figures f = measure("headless", port, pty, up, down, echoes);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (f.ok && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+    f.ok = false;
+    f.problem = "did not end with 0 on SIGTERM";
+  }
+  return f;
+}
+
+struct Spread {
+  double median = 0;
+  double low = 0;
+  double high = 0;
+};
+
+Spread spreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {median, values.front(), values.back()};
+}
+
+struct Tool {
+  std::string name;
+  Figures (*run)(Pty&, const Bytes&, const Bytes&, int);
+  std::vector<Figures> rounds;
+  std::string problem;
+  Spread up, down, echo;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   std::size_t mib = 10;
   int echoes = 2000;
+  int rounds = 7;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--mib") == 0) mib = std::stoul(argv[i + 1]);
     if (std::strcmp(argv[i], "--echoes") == 0) echoes = std::stoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::stoi(argv[i + 1]));
   }
   ::signal(SIGPIPE, SIG_IGN);
   Pty pty;
@@ -446,26 +445,62 @@ int main(int argc, char** argv) {
 
   std::printf(
       "One pseudo-terminal (%s), TCP on 127.0.0.1, %zu MiB random each way, "
-      "%d echoes of 1 byte\n\n",
-      pty.path.c_str(), mib, echoes);
-  const std::vector<Figures> all = {
-      runRelay(pty, up, down, echoes), runSocat(pty, up, down, echoes),
-      runSer2net(pty, up, down, echoes), runEngine(pty, up, down, echoes)};
-  std::printf("%-8s %16s %16s %18s\n", "tool", "client->dev MiB/s", "dev->client MiB/s",
-              "echo median us");
-  for (const Figures& f : all) {
-    if (!f.ok) {
-      std::printf("%-8s %s\n", f.tool.c_str(), f.problem.c_str());
+      "%d echoes of 1 byte, %d rounds\n\n",
+      pty.path.c_str(), mib, echoes, rounds);
+  std::vector<Tool> tools = {{"socat", runSocat, {}, {}, {}, {}, {}},
+                             {"ser2net", runSer2net, {}, {}, {}, {}, {}},
+                             {"headless", runHeadless, {}, {}, {}, {}, {}},
+                             {"window", runRelay, {}, {}, {}, {}, {}}};
+  for (int round = 0; round < rounds; ++round) {
+    // Each round starts with the next tool, so none always runs first or last.
+    for (std::size_t k = 0; k < tools.size(); ++k) {
+      Tool& tool = tools[(static_cast<std::size_t>(round) + k) % tools.size()];
+      if (!tool.problem.empty()) continue;
+      Figures f = tool.run(pty, up, down, echoes);
+      if (!f.ok) {
+        tool.problem = f.problem;
+        continue;
+      }
+      tool.rounds.push_back(f);
+    }
+  }
+  std::printf("%-9s %26s %26s %26s\n", "", "client->dev MiB/s", "dev->client MiB/s", "echo us");
+  std::printf("%-9s %26s %26s %26s\n", "tool", "median (low-high)", "median (low-high)",
+              "median (low-high)");
+  for (Tool& tool : tools) {
+    if (!tool.problem.empty() || tool.rounds.empty()) {
+      std::printf("%-9s %s\n", tool.name.c_str(), tool.problem.c_str());
       continue;
     }
-    std::printf("%-8s %16.1f %16.1f %18.1f\n", f.tool.c_str(), f.up_mib_s, f.down_mib_s, f.echo_us);
+    std::vector<double> ups, downs, trips;
+    for (const Figures& f : tool.rounds) {
+      ups.push_back(f.up_mib_s);
+      downs.push_back(f.down_mib_s);
+      trips.push_back(f.echo_us);
+    }
+    tool.up = spreadOf(ups);
+    tool.down = spreadOf(downs);
+    tool.echo = spreadOf(trips);
+    const auto cell = [](const Spread& s) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%8.1f (%7.1f-%7.1f)", s.median, s.low, s.high);
+      return std::string(text);
+    };
+    std::printf("%-9s %26s %26s %26s\n", tool.name.c_str(), cell(tool.up).c_str(),
+                cell(tool.down).c_str(), cell(tool.echo).c_str());
   }
-  const Figures& relay = all[0];
-  const Figures& socat = all[1];
-  if (relay.ok && socat.ok) {
-    std::printf("\nrelay / socat: client->dev %.2fx, dev->client %.2fx, echo %.2fx the time\n",
-                relay.up_mib_s / socat.up_mib_s, relay.down_mib_s / socat.down_mib_s,
-                relay.echo_us / socat.echo_us);
+  const Tool& socat = tools[0];
+  if (socat.problem.empty()) {
+    std::printf(
+        "\nMedians against socat's (throughput: higher is better; echo: the time, lower "
+        "is better)\n");
+    for (std::size_t i = 1; i < tools.size(); ++i) {
+      const Tool& tool = tools[i];
+      if (!tool.problem.empty()) continue;
+      std::printf("%-9s client->dev %.2fx, dev->client %.2fx, echo %.2fx the time\n",
+                  tool.name.c_str(), tool.up.median / socat.up.median,
+                  tool.down.median / socat.down.median, tool.echo.median / socat.echo.median);
+    }
   }
-  return relay.ok && all[3].ok ? 0 : 1;
+  return tools[2].problem.empty() && tools[3].problem.empty() ? 0 : 1;
 }
