@@ -1,5 +1,5 @@
-# Debian packages from the install components: `lanthorn` and `lanthorn-boardsim`, with their
-# shared-library dependencies computed by dpkg-shlibdeps.
+# Debian packages from the install components: `lanthorn`, `lanthorn-cli` and
+# `lanthorn-boardsim`, with their shared-library dependencies computed by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lanthorn)
 set(CPACK_PACKAGE_VENDOR "Lanthorn")
@@ -7,7 +7,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Lanthorn developers <dev@lanthorn.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_COMPONENTS_ALL lanthorn boardsim)
+set(CPACK_COMPONENTS_ALL lanthorn cli boardsim)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -22,6 +22,14 @@ set(CPACK_COMPONENT_LANTHORN_DESCRIPTION
 The desktop utility an installer runs on a PC on the same network as a monitoring\n\
 device: it finds the device's network modules, shows and edits their settings and\n\
 writes them back.")
+
+# The program without a window: Qt Core and Network, none of the window's libraries.
+set(CPACK_DEBIAN_CLI_PACKAGE_NAME lanthorn-cli)
+set(CPACK_COMPONENT_CLI_DESCRIPTION
+  "Finds and configures network modules from a script, without a window\n\
+lanthorn-cli does the work of Lanthorn Configurator from a shell or an ssh session on a\n\
+PC without a display: finds the modules, reads and changes their settings, applies a\n\
+plan to many, uploads firmware, scans a network for servers and lists WiFi modules.")
 
 set(CPACK_DEBIAN_BOARDSIM_PACKAGE_NAME lanthorn-boardsim)
 # The private LAN script needs unshare and ip.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian packages lanthorn and lanthorn-boardsim into build-package/ (or
-# $LANTHORN_PACKAGE_BUILD_DIR), checks the desktop entry and metainfo, lists what each package
-# holds and runs the program from an unpacked copy, without a display.
+# Builds the Debian packages lanthorn, lanthorn-cli and lanthorn-boardsim into build-package/
+# (or $LANTHORN_PACKAGE_BUILD_DIR), checks the desktop entry and metainfo, lists what each
+# package holds and runs the programs from an unpacked copy, without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,9 +14,12 @@ app_id=org.lanthorn.Configurator
 desktop-file-validate "data/$app_id.desktop"
 appstreamcli validate --no-net "data/$app_id.metainfo.xml"
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DLANTHORN_BUILD_TESTS=OFF -DLANTHORN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build_dir" -j2 --target lanthorn boardsim
+# LANTHORN_BUILD_TYPE and LANTHORN_CMAKE_OPTIONS as scripts/build.sh takes them (a compiler
+# launcher, say); a Release build unless told.
+read -r -a options <<< "${LANTHORN_CMAKE_OPTIONS:-}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${LANTHORN_BUILD_TYPE:-Release}" \
+  -DLANTHORN_BUILD_TESTS=OFF -DLANTHORN_BUILD_BENCH=OFF "${options[@]}" >/dev/null
+cmake --build "$build_dir" -j2 --target lanthorn lanthorn-cli boardsim
 rm -f "$build_dir"/*.deb
 (cd "$build_dir" && cpack -G DEB)
 
@@ -30,9 +33,10 @@ find_deb() {
   echo "${found[0]}"
 }
 app_deb="$(find_deb lanthorn)"
+cli_deb="$(find_deb lanthorn-cli)"
 sim_deb="$(find_deb lanthorn-boardsim)"
 
-for deb in "$app_deb" "$sim_deb"; do
+for deb in "$app_deb" "$cli_deb" "$sim_deb"; do
   echo
   echo "== $deb"
   dpkg-deb -f "$deb" Package Version Architecture Maintainer Depends
@@ -46,14 +50,21 @@ case "$(dpkg-deb -f "$app_deb" Depends)" in
   *libqt6widgets6*) ;;
   *) fail "$app_deb does not depend on the Qt libraries it links" ;;
 esac
+# The program without a window needs none of the window's libraries.
+case "$(dpkg-deb -f "$cli_deb" Depends)" in
+  *libqt6widgets6* | *libqt6gui6*) fail "$cli_deb depends on the window's Qt libraries" ;;
+  *libqt6network6*) ;;
+  *) fail "$cli_deb does not depend on the Qt libraries it links" ;;
+esac
 
 # Dependencies resolve against the configured archives (a simulation: nothing is installed).
-apt-get install --simulate "./$app_deb" "./$sim_deb" >/dev/null ||
+apt-get install --simulate "./$app_deb" "./$cli_deb" "./$sim_deb" >/dev/null ||
   fail "the packages' dependencies do not resolve"
 
 unpacked="$(mktemp -d -t lanthorn-deb.XXXXXX)"
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$app_deb" "$unpacked"
+dpkg-deb -x "$cli_deb" "$unpacked"
 dpkg-deb -x "$sim_deb" "$unpacked"
 
 expected=(
@@ -61,6 +72,10 @@ expected=(
   "usr/share/applications/$app_id.desktop"
   "usr/share/metainfo/$app_id.metainfo.xml"
   "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+  usr/bin/lanthorn-cli
+  usr/share/man/man1/lanthorn-cli.1.gz
+  usr/share/bash-completion/completions/lanthorn-cli
+  "usr/lib/systemd/system/lanthorn-relay@.service"
   usr/bin/boardsim
   usr/bin/lanthorn-private-lan
 )
@@ -71,6 +86,9 @@ for path in "${expected[@]}"; do
   [ -f "$unpacked/$path" ] || fail "$path is not in the packages"
 done
 desktop-file-validate "$unpacked/usr/share/applications/$app_id.desktop"
+grep -qx 'ExecStart=/usr/bin/lanthorn-cli relay $RELAY_OPTIONS' \
+  "$unpacked/usr/lib/systemd/system/lanthorn-relay@.service" ||
+  fail "the relay's unit does not start the packaged lanthorn-cli"
 
 # As a user would start it from a terminal without a desktop session.
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
@@ -89,7 +107,13 @@ case "$out" in
   *) fail "--help printed no usage" ;;
 esac
 
+echo "== $unpacked/usr/bin/lanthorn-cli --version"
+out="$("${no_display[@]}" "$unpacked/usr/bin/lanthorn-cli" --version)"
+echo "$out"
+[ "$out" = "lanthorn-cli $version" ] ||
+  fail "lanthorn-cli --version printed '$out', expected 'lanthorn-cli $version'"
+
 echo "== $unpacked/usr/bin/boardsim --help"
 "$unpacked/usr/bin/boardsim" --help >/dev/null || fail "boardsim --help failed"
 echo
-echo "package: $(basename "$app_deb") and $(basename "$sim_deb") built and checked"
+echo "package: $(basename "$app_deb"), $(basename "$cli_deb") and $(basename "$sim_deb") built and checked"
