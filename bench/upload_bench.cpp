@@ -215,7 +215,7 @@ int ManyAtOnce(int count) {
   QTemporaryDir settings;
   lanthorn::QtPlatform qt(settings.path());
   lanthorn::Platform& platform = qt.platform();
-  lanthorn::ConfigChannel channel(platform.sockets, platform.interfaces);
+  lanthorn::ConfigChannel channel(platform.sockets, platform.interfaces, platform.diagnostics);
   channel.Bind();
   struct Found : lanthorn::DiscoveryListener {
     void OnBoardFound(const lanthorn::ConfigArrival& answer) override { boards.push_back(answer); }

@@ -50,7 +50,7 @@ int Apply(const std::vector<std::string>& arguments, Platform& platform, Console
     throw UsageError(error.what());
   }
 
-  ConfigChannel channel(platform.sockets, platform.interfaces);
+  ConfigChannel channel(platform.sockets, platform.interfaces, platform.diagnostics);
   BindChannel(channel);
   ModuleSearch search(platform, channel);
   search.Run(kDiscoveryWaitMs);

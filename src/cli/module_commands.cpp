@@ -78,7 +78,7 @@ int Discover(const std::vector<std::string>& arguments, Platform& platform, Cons
   const Format format = FormatOption(parsed);
   const int wait_ms = WaitOption(parsed, kDiscoveryWaitMs);
 
-  ConfigChannel channel(platform.sockets, platform.interfaces);
+  ConfigChannel channel(platform.sockets, platform.interfaces, platform.diagnostics);
   BindChannel(channel);
   ModuleSearch search(platform, channel);
   search.Run(wait_ms);
@@ -112,7 +112,7 @@ int Show(const std::vector<std::string>& arguments, Platform& platform, Console&
   const MacBytes mac = MacArgument(parsed.positional.front());
   const Format format = FormatOption(parsed);
 
-  ConfigChannel channel(platform.sockets, platform.interfaces);
+  ConfigChannel channel(platform.sockets, platform.interfaces, platform.diagnostics);
   BindChannel(channel);
   ModuleSearch search(platform, channel);
   // The whole wait, so that the problems it shows count every module of the site.
@@ -190,7 +190,7 @@ int Set(const std::vector<std::string>& arguments, Platform& platform, Console& 
     }
   }
 
-  ConfigChannel channel(platform.sockets, platform.interfaces);
+  ConfigChannel channel(platform.sockets, platform.interfaces, platform.diagnostics);
   BindChannel(channel);
   ModuleSearch search(platform, channel);
   search.Run(kDiscoveryWaitMs, mac);

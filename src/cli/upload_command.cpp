@@ -110,7 +110,7 @@ int Upload(const std::vector<std::string>& arguments, Platform& platform, Consol
   if (!size) throw UsageError(kNoExisting + file);
   if (*size == 0) throw UsageError(kEmptyFile + file);
 
-  ConfigChannel channel(platform.sockets, platform.interfaces);
+  ConfigChannel channel(platform.sockets, platform.interfaces, platform.diagnostics);
   BindChannel(channel);
   ModuleSearch search(platform, channel);
   search.Run(kDiscoveryWaitMs);

@@ -72,7 +72,7 @@ TEST(EngineFleetTest, FirmwareGoesToTwoModulesAtOnceEachByteExact) {
   QTemporaryDir settings;
   QtPlatform qt(settings.path());
   Platform& platform = qt.platform();
-  ConfigChannel channel(platform.sockets, platform.interfaces);
+  ConfigChannel channel(platform.sockets, platform.interfaces, platform.diagnostics);
   channel.Bind();
 
   FoundModules found;
@@ -145,7 +145,7 @@ class FleetBatchTest : public ::testing::Test {
   QTemporaryDir settings;
   QtPlatform qt{settings.path()};
   Platform& platform = qt.platform();
-  ConfigChannel channel{platform.sockets, platform.interfaces};
+  ConfigChannel channel{platform.sockets, platform.interfaces, platform.diagnostics};
 };
 
 TEST_F(FleetBatchTest, UploadsGoToThreeModulesAtOnce_TheRefusingOneFailsAlone) {

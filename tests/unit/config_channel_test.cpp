@@ -35,7 +35,7 @@ class ConfigChannelTest : public ::testing::Test {
   }
 
   FakePlatform fake;
-  ConfigChannel channel{fake.sockets, fake.interfaces};
+  ConfigChannel channel{fake.sockets, fake.interfaces, fake.diagnostics};
 };
 
 TEST_F(ConfigChannelTest, EachAnswerReachesTheWaitersOfItsTagAndMac) {
@@ -92,7 +92,10 @@ TEST_F(ConfigChannelTest, EndedWaitersHearNothingAndAFailingOneCostsTheOthersNot
     self.reset();
     late = Record(AnswerKind::kImin, std::nullopt, second);
   });
-  const auto failing = channel.Wait(AnswerKind::kImin, std::nullopt, [](const ConfigArrival&) {
+  // A socket's failure is one a waiter may meet; anything else is a fault, and said.
+  int failures = 0;
+  const auto failing = channel.Wait(AnswerKind::kImin, std::nullopt, [&](const ConfigArrival&) {
+    if (++failures == 1) throw SocketError(socket_error::kInvalidOperation, "closed");
     throw std::runtime_error("table full");
   });
   auto recorded = Record(AnswerKind::kImin, std::nullopt, first);
@@ -104,6 +107,8 @@ TEST_F(ConfigChannelTest, EndedWaitersHearNothingAndAFailingOneCostsTheOthersNot
   EXPECT_EQ(self_calls, 1);
   EXPECT_EQ(first.macs.size(), 1u);
   EXPECT_EQ(second.macs, std::vector<std::string>{TestRecord::WithMac(2).macText()});
+  EXPECT_EQ(fake.diagnostics.warnings,
+            std::vector<std::string>{"WinsockUDP_DataArrival: unexpected failure: table full"});
 
   // Answers from the direct-search relay pass a waiter's failure to their reader.
   ConfigArrival arrival;
@@ -128,7 +133,7 @@ TEST_F(ConfigChannelTest, OneWriteOrSendPerModuleAtATime) {
 
 TEST(ConfigChannelBindTest, BoundOnceWithTheBroadcastRemote) {
   FakePlatform fake;
-  ConfigChannel channel{fake.sockets, fake.interfaces};
+  ConfigChannel channel{fake.sockets, fake.interfaces, fake.diagnostics};
   channel.Bind();
   EXPECT_NO_THROW(channel.Bind());
   FakeSocket& udp = fake.sockets.socket("WinsockUDP");
@@ -140,7 +145,7 @@ TEST(ConfigChannelBindTest, BoundOnceWithTheBroadcastRemote) {
 
   FakePlatform held;
   held.sockets.holdPort("WinsockUDP");
-  ConfigChannel refused{held.sockets, held.interfaces};
+  ConfigChannel refused{held.sockets, held.interfaces, held.diagnostics};
   try {
     refused.Bind();
     ADD_FAILURE() << "bind on a held port succeeded";

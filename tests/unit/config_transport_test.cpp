@@ -51,7 +51,7 @@ class ConfigTransportTest : public ::testing::Test {
   std::vector<RecordBuffer> added;    // IMIN records
   std::vector<RecordBuffer> updated;  // SETC records
   std::function<void(const RecordBuffer&)> onAdd;
-  ConfigChannel channel{fake.sockets, fake.interfaces};
+  ConfigChannel channel{fake.sockets, fake.interfaces, fake.diagnostics};
   ConfigTransport transport{fake.platform, channel};
   std::unique_ptr<ConfigChannel::Waiter> imin =
       channel.Wait(AnswerKind::kImin, std::nullopt, [this](const ConfigArrival& a) {

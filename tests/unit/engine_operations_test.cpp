@@ -38,7 +38,7 @@ class EngineTest : public ::testing::Test {
   }
 
   FakePlatform fake;
-  ConfigChannel channel{fake.sockets, fake.interfaces};
+  ConfigChannel channel{fake.sockets, fake.interfaces, fake.diagnostics};
 };
 
 // ---------------------------------------------------------------------------------------

@@ -113,7 +113,7 @@ struct UploadRig {
   SettingsFields fields;
   MemoryFiles files;
   TestRecord record;
-  ConfigChannel channel{fake.sockets, fake.interfaces};
+  ConfigChannel channel{fake.sockets, fake.interfaces, fake.diagnostics};
   std::size_t broadcasts_seen = 0;
   // What went out on the configuration socket since the last clearBroadcasts().
   std::vector<Bytes> broadcasts() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_diagnostics.h"
 #include "fake_platform.h"
 
 namespace lanthorn::testing {
@@ -89,7 +90,8 @@ struct Editor {
   SettingsFields fields;
   BoardState state;
   FakeDialogs dialogs;
-  SettingsEditor editor{fields, state, dialogs};
+  RecordingDiagnostics diagnostics;
+  SettingsEditor editor{fields, state, dialogs, diagnostics};
 
   Editor() { editor.FillSelectionLists(); }
 };
@@ -315,6 +317,8 @@ TEST(SettingsEditorTest, AFailingStepStopsTheFillThere) {
     for (const auto& [step, text] : c.also_shown) expected[step - 1] = text;
     EXPECT_EQ(Shown(e.fields), expected);
     EXPECT_EQ(e.dialogs.texts(), std::vector<std::string>{kFillFailed});
+    // A record the controls cannot show is no fault of the program.
+    EXPECT_TRUE(e.diagnostics.warnings.empty());
     EXPECT_EQ(e.state.BoardSelected, kTrue);
     EXPECT_EQ(e.state.SelectedBoardKey, kKeyB);
     EXPECT_EQ(e.state.SelectedBoard.Mac[5], 0x5F);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/settings_editor.h"
+#include "fake_diagnostics.h"
 #include "fake_platform.h"
 #include "fake_window_services.h"
 
@@ -91,15 +92,16 @@ struct Saver {
   SettingsFields fields;
   BoardState state;
   FakeDialogs dialogs;
-  SettingsEditor editor{fields, state, dialogs};
+  RecordingDiagnostics diagnostics;
+  SettingsEditor editor{fields, state, dialogs, diagnostics};
   FakeEventLoop loop;
   FakeSocketFactory sockets;
   FakeNetworkInterfaces interfaces{{Lan("lan0", 2, "10.77.0.1/24")}};
-  ConfigChannel channel{sockets, interfaces};
+  ConfigChannel channel{sockets, interfaces, diagnostics};
   std::vector<std::int32_t> windowsOpened;  // OperationState as each status window opened
   std::vector<std::string> focused;
   FunctionStatusHost host{[this] { windowsOpened.push_back(state.OperationState); }};
-  SettingsSave save{fields, state, dialogs, channel, loop, host};
+  SettingsSave save{fields, state, dialogs, channel, loop, host, diagnostics};
 
   // The datagrams that went out on the configuration socket.
   std::vector<Bytes> sent() const {
@@ -401,15 +403,16 @@ TEST(SettingsSaveTest, NothingHappensBeforeABoardIsShown) {
   SettingsFields fields;
   BoardState state;
   FakeDialogs dialogs;
-  SettingsEditor editor(fields, state, dialogs);
+  RecordingDiagnostics diagnostics;
+  SettingsEditor editor(fields, state, dialogs, diagnostics);
   editor.FillSelectionLists();
   int windows = 0;
   FakeEventLoop loop;
   FakeSocketFactory sockets;
   FakeNetworkInterfaces interfaces{{Lan("lan0", 2, "10.77.0.1/24")}};
-  ConfigChannel channel{sockets, interfaces};
+  ConfigChannel channel{sockets, interfaces, diagnostics};
   FunctionStatusHost host{[&] { ++windows; }};
-  SettingsSave save(fields, state, dialogs, channel, loop, host);
+  SettingsSave save(fields, state, dialogs, channel, loop, host, diagnostics);
   fields.Command4.click();
   fields.Command2.click();
   EXPECT_TRUE(sockets.socket("WinsockUDP").sent().empty());

@@ -37,7 +37,7 @@ class BatchTest : public ::testing::Test {
   FakeSocket& udp() { return fake.sockets.socket("WinsockUDP"); }
 
   FakePlatform fake;
-  ConfigChannel channel{fake.sockets, fake.interfaces};
+  ConfigChannel channel{fake.sockets, fake.interfaces, fake.diagnostics};
 };
 
 // ---------------------------------------------------------------------------------------

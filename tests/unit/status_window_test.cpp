@@ -35,7 +35,7 @@ class StatusWindowTest : public ::testing::Test {
   static constexpr std::size_t kImageSize = 100;
   FakePlatform fake;
   BoardState state;
-  ConfigChannel channel{fake.sockets, fake.interfaces};
+  ConfigChannel channel{fake.sockets, fake.interfaces, fake.diagnostics};
   std::unique_ptr<MemoryFirmware> transfer;
   std::unique_ptr<frmState> window;
 };

@@ -49,7 +49,7 @@ std::string ProgramVersionText() {
 
 frmNMCConf::frmNMCConf(WindowPlatform& platform, StatusWindowViewFactory statusWindowViews)
     : TabStrip1("TabStrip1", kTabs),
-      configChannel(platform.sockets, platform.interfaces),
+      configChannel(platform.sockets, platform.interfaces, platform.diagnostics),
       browserLauncher(platform),
       configuration(platform, boards, configChannel, *this, *this),
       wifiListener(platform, browserLauncher),

@@ -1,7 +1,9 @@
 #include "config/board_discovery.h"
 
 #include <exception>
+#include <stdexcept>
 
+#include "common/failures.h"
 #include "common/show_info.h"
 #include "config/config_transport.h"
 #include "config/module_reachability.h"
@@ -11,7 +13,8 @@ namespace lanthorn {
 
 BoardDiscovery::BoardDiscovery(SettingsFields& fields, BoardState& state, ConfigChannel& channel,
                                ConfigTransport& transport, EventLoop& loop, Dialogs& dialogs,
-                               Delay& delay, SettingsEditor& editor, NetworkInterfaces& interfaces)
+                               Delay& delay, SettingsEditor& editor, NetworkInterfaces& interfaces,
+                               Diagnostics& diagnostics)
     : fields_(fields),
       state_(state),
       transport_(transport),
@@ -20,6 +23,7 @@ BoardDiscovery::BoardDiscovery(SettingsFields& fields, BoardState& state, Config
       delay_(delay),
       editor_(editor),
       interfaces_(interfaces),
+      diagnostics_(diagnostics),
       discovery_(channel, loop, *this) {
   fields_.Command1.clicked.connect([this] {
     fields_.Label25.setVisible(false);
@@ -103,8 +107,10 @@ void BoardDiscovery::BoardAdd(const RecordBuffer& record) {
     }
     if (state_.NextBoardIndex == 1) ListBoards_FirstRowSelect();
     ++state_.NextBoardIndex;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // A board that cannot be added is left out without a word.
+    ReportUnexpected<ControlError, std::out_of_range, std::invalid_argument>(diagnostics_,
+                                                                             "BoardAdd", failure);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "config/config_messages.h"
 #include "config/settings_fields.h"
 #include "engine/discovery.h"
+#include "platform/diagnostics.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/network_interfaces.h"
@@ -29,7 +30,7 @@ class BoardDiscovery : private DiscoveryListener {
   // is the direct search.
   BoardDiscovery(SettingsFields& fields, BoardState& state, ConfigChannel& channel,
                  ConfigTransport& transport, EventLoop& loop, Dialogs& dialogs, Delay& delay,
-                 SettingsEditor& editor, NetworkInterfaces& interfaces);
+                 SettingsEditor& editor, NetworkInterfaces& interfaces, Diagnostics& diagnostics);
   BoardDiscovery(const BoardDiscovery&) = delete;
   BoardDiscovery& operator=(const BoardDiscovery&) = delete;
 
@@ -52,6 +53,7 @@ class BoardDiscovery : private DiscoveryListener {
   Delay& delay_;
   SettingsEditor& editor_;
   NetworkInterfaces& interfaces_;
+  Diagnostics& diagnostics_;
   std::vector<InterfaceAddress> networks_;  // the PC's, as the last search found them
   // Runs from one search to the next: late answers count while the state allows them.
   Discovery discovery_;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/failures.h"
 #include "common/show_info.h"
 
 namespace lanthorn {
@@ -61,7 +62,8 @@ void ConfigTransport::WinsockDirect_DataArrival(long bytes_total) {
     channel_.Deliver(arrival);
     // The relay connection yields one record at most.
     WinsockDirect->close();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportUnexpected<SocketError>(platform_.diagnostics, "WinsockDirect_DataArrival", failure);
     ShowPlainMessage(platform_.dialogs, kRetryMessage);
   }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/address_text.h"
+#include "common/failures.h"
 #include "common/show_info.h"
 
 namespace lanthorn {
@@ -66,7 +67,8 @@ void FirmwareUpload::UploadFirmware() {
   if (fields_.chkDirect.value() != 1) {
     try {
       send_->Announce(BoardRoute{state_.InterfaceIndexOf(state_.SelectedBoardKey)});
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+      ReportUnexpected<SocketError>(platform_.diagnostics, "UploadFirmware", failure);
     }
     state_.UploadHost = fields_.txtIP.text();
     platform_.eventLoop.pause(kAnnouncePauseMs);
@@ -82,7 +84,9 @@ void FirmwareUpload::UploadFirmware() {
   }
   try {
     host_.ShowMsgWindow();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportUnexpected<SocketError, FileError, ControlError>(platform_.diagnostics, "UploadFirmware",
+                                                           failure);
   }
   send_.reset();
 }

@@ -7,10 +7,11 @@ ModuleConfiguration::ModuleConfiguration(WindowPlatform& platform, BoardState& s
                                          StatusWindowHost& host)
     : channel_(channel),
       transport_(platform, channel),
-      editor_(fields, state, platform.dialogs),
-      save_(fields, state, platform.dialogs, channel, platform.eventLoop, host),
+      editor_(fields, state, platform.dialogs, platform.diagnostics),
+      save_(fields, state, platform.dialogs, channel, platform.eventLoop, host,
+            platform.diagnostics),
       discovery_(fields, state, channel, transport_, platform.eventLoop, platform.dialogs, delay,
-                 editor_, platform.interfaces),
+                 editor_, platform.interfaces, platform.diagnostics),
       upload_(platform, state, fields, channel, host, platform.files) {}
 
 void ModuleConfiguration::Load() {

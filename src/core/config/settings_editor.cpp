@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 
+#include "common/failures.h"
 #include "common/show_info.h"
 
 namespace lanthorn {
@@ -46,8 +48,9 @@ constexpr int kPresetDataBitsIndex = 1;  // "8"
 
 }  // namespace
 
-SettingsEditor::SettingsEditor(SettingsFields& fields, BoardState& state, Dialogs& dialogs)
-    : fields_(fields), state_(state), dialogs_(dialogs) {
+SettingsEditor::SettingsEditor(SettingsFields& fields, BoardState& state, Dialogs& dialogs,
+                               Diagnostics& diagnostics)
+    : fields_(fields), state_(state), dialogs_(dialogs), diagnostics_(diagnostics) {
   fields_.OptionDHCP.clicked.connect([this](int index) { DhcpOptionRule(index); });
   fields_.chkDHCP.clicked.connect([this] { DhcpCheckRule(); });
   fields_.ChkDNS.clicked.connect([this] { DnsRule(); });
@@ -78,7 +81,10 @@ void SettingsEditor::ShowBoardSettings(const std::string& key) {
     state_.SelectedBoardKey = key;
     state_.SelectedBoard = board;
     ShowFields();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    // A record the controls cannot show is expected; anything else is a fault.
+    ReportUnexpected<ControlError, std::out_of_range, std::invalid_argument>(
+        diagnostics_, "ShowBoardSettings", failure);
     if (!fields_.cboFlow.entries().empty()) fields_.cboFlow.setListIndex(0);
     ShowInfo(dialogs_, kFillFailed);
   }

@@ -4,6 +4,7 @@
 
 #include "config/board_state.h"
 #include "config/settings_fields.h"
+#include "platform/diagnostics.h"
 #include "platform/dialogs.h"
 
 namespace lanthorn {
@@ -13,7 +14,8 @@ namespace lanthorn {
 class SettingsEditor {
  public:
   // Connects the rules, Preset and the board list to their controls.
-  SettingsEditor(SettingsFields& fields, BoardState& state, Dialogs& dialogs);
+  SettingsEditor(SettingsFields& fields, BoardState& state, Dialogs& dialogs,
+                 Diagnostics& diagnostics);
   SettingsEditor(const SettingsEditor&) = delete;
   SettingsEditor& operator=(const SettingsEditor&) = delete;
 
@@ -37,6 +39,7 @@ class SettingsEditor {
   SettingsFields& fields_;
   BoardState& state_;
   Dialogs& dialogs_;
+  Diagnostics& diagnostics_;
 };
 
 }  // namespace lanthorn

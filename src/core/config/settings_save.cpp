@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/failures.h"
 #include "common/show_info.h"
 
 namespace lanthorn {
@@ -24,8 +25,14 @@ std::optional<long> SelectedDatum(const ComboBox& list) {
 }  // namespace
 
 SettingsSave::SettingsSave(SettingsFields& fields, BoardState& state, Dialogs& dialogs,
-                           ConfigChannel& channel, EventLoop& loop, StatusWindowHost& host)
-    : fields_(fields), state_(state), dialogs_(dialogs), host_(host), write_(channel, loop, *this) {
+                           ConfigChannel& channel, EventLoop& loop, StatusWindowHost& host,
+                           Diagnostics& diagnostics)
+    : fields_(fields),
+      state_(state),
+      dialogs_(dialogs),
+      host_(host),
+      diagnostics_(diagnostics),
+      write_(channel, loop, *this) {
   fields_.Command2.clicked.connect([this] { SaveBoardSettings(); });
 }
 
@@ -47,7 +54,9 @@ void SettingsSave::SaveBoardSettings() {
     ShowInfo(dialogs_, refused.what());
     TextBox& box = BoxOf(refused.field());
     if (box.enabled()) box.setFocus();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportUnexpected<InvalidSetting, SocketError, ModuleBusy, ControlError>(
+        diagnostics_, "SaveBoardSettings", failure);
     write_.Cancel();
     ShowInfo(dialogs_, kInvalidParameterValue);
   }

@@ -7,6 +7,7 @@
 #include "config/board_state.h"
 #include "config/settings_fields.h"
 #include "engine/settings_write.h"
+#include "platform/diagnostics.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 
@@ -18,7 +19,7 @@ class SettingsSave : private SettingsWriteListener {
  public:
   // The SETT goes out on `channel`; `host` shows the result.
   SettingsSave(SettingsFields& fields, BoardState& state, Dialogs& dialogs, ConfigChannel& channel,
-               EventLoop& loop, StatusWindowHost& host);
+               EventLoop& loop, StatusWindowHost& host, Diagnostics& diagnostics);
   SettingsSave(const SettingsSave&) = delete;
   SettingsSave& operator=(const SettingsSave&) = delete;
 
@@ -36,6 +37,7 @@ class SettingsSave : private SettingsWriteListener {
   BoardState& state_;
   Dialogs& dialogs_;
   StatusWindowHost& host_;
+  Diagnostics& diagnostics_;
   SettingsWrite write_;
 };
 

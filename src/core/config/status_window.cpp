@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/failures.h"
+
 namespace lanthorn {
 
 namespace {
@@ -12,6 +14,7 @@ constexpr double kProgressSteps = 10;
 
 frmState::frmState(Platform& platform, BoardState& state, FirmwareTransfer& transfer)
     : loop_(platform.eventLoop),
+      diagnostics_(platform.diagnostics),
       state_(state),
       transfer_(transfer),
       timer1_(platform.eventLoop.createTimer()),
@@ -182,7 +185,8 @@ void frmState::Transfer() {
     }
     send->Finish();
     timer3_->setEnabled(true);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportUnexpected<SocketError, FileError>(diagnostics_, "Transfer", failure);
     ProgressFile.setValue(0);
     UploadFailed();
   }

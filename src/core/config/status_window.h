@@ -77,6 +77,7 @@ class frmState {
   void OnCloseClicked();
 
   EventLoop& loop_;
+  Diagnostics& diagnostics_;
   BoardState& state_;
   FirmwareTransfer& transfer_;
   std::int16_t ten = 0;  // the progress animation's step

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "common/failures.h"
 #include "config/module_reachability.h"
 
 namespace lanthorn {
@@ -29,8 +30,11 @@ ConfigChannel::Waiter::~Waiter() { entry_->active = false; }
 
 ConfigChannel::MacClaim::~MacClaim() { channel_.claimed_.erase(mac_); }
 
-ConfigChannel::ConfigChannel(SocketFactory& sockets, NetworkInterfaces& interfaces)
-    : interfaces_(interfaces), WinsockUDP(sockets.createSocket(SocketProtocol::Udp, "WinsockUDP")) {
+ConfigChannel::ConfigChannel(SocketFactory& sockets, NetworkInterfaces& interfaces,
+                             Diagnostics& diagnostics)
+    : interfaces_(interfaces),
+      diagnostics_(diagnostics),
+      WinsockUDP(sockets.createSocket(SocketProtocol::Udp, "WinsockUDP")) {
   SocketHandlers handlers;
   handlers.dataArrival = [this](long n) { WinsockUDP_DataArrival(n); };
   WinsockUDP->setHandlers(std::move(handlers));
@@ -109,14 +113,16 @@ void ConfigChannel::WinsockUDP_DataArrival(long bytes_total) {
   if (bytes_total <= kDroppedArrivalSize) {
     try {
       WinsockUDP->getData(bytes_total);
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+      ReportUnexpected<SocketError>(diagnostics_, "WinsockUDP_DataArrival", failure);
     }
     return;
   }
   Bytes scratch;
   try {
     scratch = WinsockUDP->getData(kAnswerReadSize);
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportUnexpected<SocketError>(diagnostics_, "WinsockUDP_DataArrival", failure);
   }
   const Answer answer = ParseAnswer(scratch);
   ConfigArrival arrival;
@@ -141,8 +147,9 @@ void ConfigChannel::Dispatch(const ConfigArrival& arrival, bool pass_failures) {
     }
     try {
       waiter->handler(arrival);
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
       // One operation's failure does not keep the answer from the others.
+      ReportUnexpected<SocketError>(diagnostics_, "WinsockUDP_DataArrival", failure);
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "config/board_config.h"
 #include "config/config_messages.h"
+#include "platform/diagnostics.h"
 #include "platform/network_interfaces.h"
 #include "platform/socket.h"
 
@@ -80,7 +81,8 @@ class ConfigChannel {
     MacBytes mac_;
   };
 
-  ConfigChannel(SocketFactory& sockets, NetworkInterfaces& interfaces);
+  // `diagnostics` hears of failures no operation expects; the channel swallows them.
+  ConfigChannel(SocketFactory& sockets, NetworkInterfaces& interfaces, Diagnostics& diagnostics);
   ~ConfigChannel();
   ConfigChannel(const ConfigChannel&) = delete;
   ConfigChannel& operator=(const ConfigChannel&) = delete;
@@ -117,6 +119,7 @@ class ConfigChannel {
   void Broadcast(const Bytes& message, const std::vector<InterfaceAddress>& networks);
 
   NetworkInterfaces& interfaces_;
+  Diagnostics& diagnostics_;
   std::unique_ptr<Socket> WinsockUDP;
   bool bound_ = false;
   std::vector<std::shared_ptr<Waiter::Entry>> waiters_;
