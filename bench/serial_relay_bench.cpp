@@ -241,6 +241,9 @@ class BenchDialogs : public lanthorn::Dialogs {
   }
   std::optional<std::string> openFile(const lanthorn::FileOpenRequest&) override { return {}; }
   std::optional<std::string> saveFile(const lanthorn::FileSaveRequest&) override { return {}; }
+  std::optional<std::vector<std::string>> askForTexts(const lanthorn::TextsRequest&) override {
+    return {};
+  }
 };
 class BenchPointer : public lanthorn::MousePointer {
  public:

@@ -1,9 +1,15 @@
 #include "qt/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
+#include <QVBoxLayout>
 
 namespace lanthorn {
 
@@ -133,6 +139,39 @@ std::optional<std::string> QtDialogs::openFile(const FileOpenRequest& request) {
 std::optional<std::string> QtDialogs::saveFile(const FileSaveRequest& request) {
   return ChooseFile(request.title, request.filter, request.initialFileName,
                     QFileDialog::AcceptSave);
+}
+
+std::optional<std::vector<std::string>> QtDialogs::askForTexts(const TextsRequest& request) {
+  QDialog dialog(dialogParent());
+  dialog.setObjectName("TextsDialog");
+  dialog.setWindowTitle(QString::fromStdString(request.title));
+  auto* column = new QVBoxLayout(&dialog);
+  if (!request.text.empty()) {
+    auto* text = new QLabel(QString::fromStdString(request.text), &dialog);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    column->addWidget(text);
+  }
+  auto* form = new QFormLayout;
+  std::vector<QLineEdit*> boxes;
+  for (const TextField& field : request.fields) {
+    auto* box = new QLineEdit(QString::fromStdString(field.value), &dialog);
+    box->setObjectName(QString::fromStdString(field.name));
+    box->setAccessibleName(QString::fromStdString(field.label));
+    auto* label = new QLabel(QString::fromStdString(field.label) + ':', &dialog);
+    label->setBuddy(box);
+    form->addRow(label, box);
+    boxes.push_back(box);
+  }
+  column->addLayout(form);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  column->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  std::vector<std::string> texts;
+  for (const QLineEdit* box : boxes) texts.push_back(box->text().trimmed().toStdString());
+  return texts;
 }
 
 }  // namespace lanthorn

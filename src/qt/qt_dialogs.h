@@ -21,6 +21,7 @@ class QtDialogs : public Dialogs {
   MessageAnswer messageBox(const MessageBoxRequest& request) override;
   std::optional<std::string> openFile(const FileOpenRequest& request) override;
   std::optional<std::string> saveFile(const FileSaveRequest& request) override;
+  std::optional<std::vector<std::string>> askForTexts(const TextsRequest& request) override;
 };
 
 }  // namespace lanthorn

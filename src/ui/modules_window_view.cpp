@@ -1,5 +1,6 @@
 #include "ui/modules_window_view.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -8,9 +9,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -27,6 +30,8 @@ namespace {
 // Long enough that a drag of the window's edge is one change, short enough that it is kept
 // before the user can end the program.
 constexpr int kLayoutSettleMs = 300;
+constexpr QKeyCombination kUploadKeys(Qt::CTRL | Qt::Key_U);
+constexpr int kStatusColumn = static_cast<int>(kModuleColumnCount);
 
 // The widest value each column usually holds, for its width until the user sets one.
 constexpr std::array<const char*, kModuleColumnCount> kWidestCells{"88:88:88:88:88:88",
@@ -51,8 +56,8 @@ QString JoinedProblems(const ModuleRow& row, const char* separator) {
 
 }  // namespace
 
-ModuleRowsModel::ModuleRowsModel(ModuleTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), shown_(table.Shown()) {
+ModuleRowsModel::ModuleRowsModel(ModuleTable& table, const ModuleBatches& batches, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), batches_(batches), shown_(table.Shown()) {
   for (const ModuleRow* row : shown_) macs_ << ToQt(row->mac);
   QPointer<ModuleRowsModel> guard(this);
   table_.changed.connect([guard] {
@@ -63,6 +68,14 @@ ModuleRowsModel::ModuleRowsModel(ModuleTable& table, QObject* parent)
     for (const ModuleRow* row : guard->shown_) guard->macs_ << ToQt(row->mac);
     guard->endResetModel();
   });
+  // A batch moves on a row at a time: only that row's status cell changes.
+  batches.row_changed.connect([guard](const std::string& mac) {
+    if (!guard) return;
+    const int row = static_cast<int>(guard->macs_.indexOf(ToQt(mac)));
+    if (row < 0) return;
+    const QModelIndex cell = guard->index(row, kStatusColumn);
+    emit guard->dataChanged(cell, cell);
+  });
 }
 
 int ModuleRowsModel::rowCount(const QModelIndex& parent) const {
@@ -70,12 +83,16 @@ int ModuleRowsModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ModuleRowsModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(kModuleColumnCount);
+  return parent.isValid() ? 0 : kStatusColumn + 1;
 }
 
 QVariant ModuleRowsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(shown_.size())) return {};
   const ModuleRow& row = *shown_[static_cast<std::size_t>(index.row())];
+  if (index.column() == kStatusColumn) {
+    if (role == Qt::DisplayRole) return ToQt(batches_.StatusText(row.mac));
+    return {};
+  }
   const auto column = static_cast<ModuleColumn>(index.column());
   switch (role) {
     case Qt::DisplayRole:
@@ -97,11 +114,11 @@ QVariant ModuleRowsModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ModuleRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 ||
-      section >= static_cast<int>(kModuleColumnCount)) {
+  if (orientation != Qt::Horizontal || section < 0 || section > kStatusColumn) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+    if (section == kStatusColumn) return QString::fromLatin1(kStatusColumnTitle);
     return QString::fromLatin1(kModuleColumnTitles[static_cast<std::size_t>(section)]);
   }
   return {};
@@ -137,7 +154,7 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   auto* descending = new QCheckBox(this);
   BindCheckBox(descending, model.chkDescending);
 
-  rows_ = new ModuleRowsModel(model.table, this);
+  rows_ = new ModuleRowsModel(model.table, model.batches, this);
   table_ = new QTableView(this);
   table_->setObjectName("tblModules");
   table_->setAccessibleName(kModulesTitle);
@@ -155,13 +172,16 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   header->setHighlightSections(false);
   header->setStretchLastSection(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
-  connect(header, &QHeaderView::sectionClicked, this,
-          [this](int section) { model_.HeadingClicked(section); });
   auto show_sort = [header, &model] {
     header->setSortIndicator(model.cboSort.listIndex(), model.chkDescending.value() == 1
                                                             ? Qt::DescendingOrder
                                                             : Qt::AscendingOrder);
   };
+  // The status column does not sort; its heading leaves the indicator where it was.
+  connect(header, &QHeaderView::sectionClicked, this, [this, show_sort](int section) {
+    model_.HeadingClicked(section);
+    show_sort();
+  });
   model.cboSort.changed.connect([guard, show_sort] {
     if (guard) show_sort();
   });
@@ -185,7 +205,12 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
       }
     }
     table_->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
+    ReportSelection();
   });
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { ReportSelection(); });
+  connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { ReportSelection(); });
 
   auto* counts = new QLabel(this);
   BindLabel(counts, model.lblCounts);
@@ -199,8 +224,47 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   top->addWidget(descending);
   auto* export_button = new QPushButton(this);
   BindButton(export_button, model.cmdExport);
+  // The batch actions: a button each, the same in the table's context menu.
+  ModuleBatches& batches = model.batches;
+  const std::array<std::pair<Button*, const char*>, 5> actions{
+      {{&batches.cmdUpload, "UploadFirmware"},
+       {&batches.cmdAssign, "AssignAddresses"},
+       {&batches.cmdCopy, "CopySettings"},
+       {&batches.cmdRetry, "RetryRows"},
+       {&batches.cmdCancel, "CancelBatch"}}};
+  std::vector<QPushButton*> action_buttons;
+  for (const auto& [button, action_name] : actions) {
+    auto* push = new QPushButton(this);
+    BindButton(push, *button);
+    action_buttons.push_back(push);
+    auto* action = new QAction(ToQt(button->caption()), table_);
+    action->setObjectName(action_name);
+    Button* control = button;
+    auto mirror = [action, control] { action->setEnabled(control->enabled()); };
+    mirror();
+    QPointer<QAction> action_guard(action);
+    control->changed.connect([action_guard, mirror] {
+      if (action_guard) mirror();
+    });
+    connect(action, &QAction::triggered, this, [control] {
+      if (control->enabled()) control->click();
+    });
+    table_->addAction(action);
+  }
+  table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  // Ctrl+U here sends firmware to the selected rows, as it does to one board in the main window.
+  auto* upload = new QShortcut(QKeySequence(kUploadKeys), this);
+  upload->setObjectName("UploadManyShortcut");
+  upload->setContext(Qt::WindowShortcut);
+  connect(upload, &QShortcut::activated, this, [&batches] {
+    if (batches.cmdUpload.enabled()) batches.cmdUpload.click();
+  });
+  filter->installEventFilter(this);
+
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(counts, 1);
+  for (QPushButton* push : action_buttons) bottom->addWidget(push);
+  bottom->addSpacing(12);
   bottom->addWidget(export_button);
   auto* column = new QVBoxLayout(this);
   column->addLayout(top);
@@ -210,7 +274,12 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   setTabOrder(filter, sort);
   setTabOrder(sort, descending);
   setTabOrder(descending, table_);
-  setTabOrder(table_, export_button);
+  QWidget* previous = table_;
+  for (QPushButton* push : action_buttons) {
+    setTabOrder(previous, push);
+    previous = push;
+  }
+  setTabOrder(previous, export_button);
 
   layout_settled_.setSingleShot(true);
   layout_settled_.setInterval(kLayoutSettleMs);
@@ -221,7 +290,9 @@ ModulesWindowView::~ModulesWindowView() {
   // The children go after this object has stopped being a ModulesWindowView: the header
   // and the rows must not call back into it while they go.
   table_->horizontalHeader()->disconnect(this);
+  table_->selectionModel()->disconnect(this);
   rows_->disconnect(this);
+  for (QLineEdit* box : findChildren<QLineEdit*>()) box->removeEventFilter(this);
 }
 
 void ModulesWindowView::showEvent(QShowEvent* event) {
@@ -269,10 +340,34 @@ void ModulesWindowView::ReportLayout() {
   model_.SetLayout(layout);
 }
 
+void ModulesWindowView::ReportSelection() {
+  QItemSelectionModel* selection = table_->selectionModel();
+  std::vector<std::string> macs;
+  for (const QModelIndex& index : selection->selectedRows()) {
+    macs.push_back(rows_->macAt(index.row()).toStdString());
+  }
+  const QModelIndex current = selection->currentIndex();
+  model_.batches.SetSelection(std::move(macs),
+                              current.isValid() && selection->isRowSelected(current.row())
+                                  ? rows_->macAt(current.row()).toStdString()
+                                  : std::string());
+}
+
+bool ModulesWindowView::eventFilter(QObject* watched, QEvent* event) {
+  // The filter box would take Ctrl+U as an editing key and keep it from the shortcut.
+  if (event->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(event)->keyCombination() == kUploadKeys) {
+    event->ignore();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void ModulesWindowView::closeEvent(QCloseEvent* event) {
   if (layout_settled_.isActive()) ReportLayout();
-  event->accept();
-  model_.Close();
+  // The unit hides the window, unless the user keeps a running batch.
+  event->ignore();
+  model_.RequestClose();
 }
 
 }  // namespace lanthorn::ui

@@ -12,16 +12,18 @@ class QTableView;
 
 namespace lanthorn {
 class ModulesWindow;
-}
+class ModuleBatches;
+}  // namespace lanthorn
 
 namespace lanthorn::ui {
 
-// The rows the module table shows, in its order, for a Qt item view; nothing of its own.
+// The rows the module table shows, in its order, for a Qt item view, with each row's batch
+// status in a last column; nothing of its own.
 class ModuleRowsModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  explicit ModuleRowsModel(ModuleTable& table, QObject* parent = nullptr);
+  ModuleRowsModel(ModuleTable& table, const ModuleBatches& batches, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,6 +33,7 @@ class ModuleRowsModel : public QAbstractTableModel {
 
  private:
   ModuleTable& table_;
+  const ModuleBatches& batches_;
   // Valid until the table's next change, which refills both at once.
   std::vector<const ModuleRow*> shown_;
   QStringList macs_;
@@ -50,6 +53,7 @@ class ModulesWindowView : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -57,6 +61,7 @@ class ModulesWindowView : public QWidget {
   void ApplyLayout();
   void LayoutChanged();
   void ReportLayout();
+  void ReportSelection();
 
   ModulesWindow& model_;
   ModuleRowsModel* rows_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -67,7 +68,11 @@ void ModalDriver::poll() {
   if (modal == nullptr) return;
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     seen.push_back({"message", box->windowTitle(), box->text(), box->grab().toImage()});
-    box->accept();
+    if (QAbstractButton* yes_button = box->button(QMessageBox::Yes); yes && yes_button) {
+      yes_button->click();
+    } else {
+      box->accept();
+    }
     return;
   }
   if (modal->objectName() != QLatin1String("frmState")) return;
@@ -76,6 +81,34 @@ void ModalDriver::poll() {
   seen.push_back({"status", modal->windowTitle(), modal->findChild<QLabel*>("lblTxt")->text(),
                   modal->grab().toImage()});
   QTest::mouseClick(close, Qt::LeftButton);
+}
+
+TextsDialogDriver::TextsDialogDriver() {
+  QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+  timer_.start(20);
+}
+
+void TextsDialogDriver::poll() {
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  if (dialog == nullptr || dialog->objectName() != QLatin1String("TextsDialog")) return;
+  ++dialogs;
+  if (texts.isEmpty()) {
+    dialog->reject();
+    return;
+  }
+  const QList<QLineEdit*> boxes = dialog->findChildren<QLineEdit*>();
+  for (qsizetype i = 0; i < boxes.size() && i < texts.size(); ++i) {
+    boxes[i]->setFocus();
+    boxes[i]->selectAll();
+    QTest::keyClicks(boxes[i], texts[i]);
+  }
+  auto* buttons = dialog->findChild<QDialogButtonBox*>();
+  if (buttons == nullptr || buttons->button(QDialogButtonBox::Ok) == nullptr) {
+    ADD_FAILURE() << "the form has no OK button";
+    dialog->reject();
+    return;
+  }
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
 }
 
 RunningApp::RunningApp() : configurator_(settings_dir_.path()) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -32,6 +33,8 @@ class ModalDriver {
  public:
   ModalDriver();
   std::vector<ModalSeen> seen;
+  // Answer a box that asks with "Yes"; otherwise it is closed without a button (a "No").
+  bool yes = false;
 
  private:
   void poll();
@@ -52,6 +55,19 @@ class FileDialogDriver {
   void poll();
   QTimer timer_;
   QPointer<QFileDialog> last_;
+};
+
+// Plays the user at a small form of text boxes: types `texts` into its boxes in order and
+// presses OK, or presses Cancel when there are none.
+class TextsDialogDriver {
+ public:
+  TextsDialogDriver();
+  QStringList texts;
+  int dialogs = 0;
+
+ private:
+  void poll();
+  QTimer timer_;
 };
 
 // The configurator as it runs: real Qt platform, main window model and view, loaded.

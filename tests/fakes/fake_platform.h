@@ -69,6 +69,13 @@ class FakeDialogs : public Dialogs {
     saveRequests.push_back(request);
     return chosenSaveFile;
   }
+  std::optional<std::vector<std::string>> askForTexts(const TextsRequest& request) override {
+    textRequests.push_back(request);
+    if (typedTexts.empty()) return std::nullopt;
+    std::optional<std::vector<std::string>> typed = typedTexts.front();
+    typedTexts.pop_front();
+    return typed;
+  }
   std::vector<std::string> texts() const {
     std::vector<std::string> result;
     for (const auto& message : messages) result.push_back(message.text);
@@ -84,6 +91,9 @@ class FakeDialogs : public Dialogs {
   std::optional<std::string> chosenFile;
   std::vector<FileSaveRequest> saveRequests;
   std::optional<std::string> chosenSaveFile;  // nothing: the user cancels
+  std::vector<TextsRequest> textRequests;
+  // What the user types into the coming forms in turn; nothing, or none left: cancel.
+  std::deque<std::optional<std::vector<std::string>>> typedTexts;
 };
 
 class FakeMousePointer : public MousePointer {

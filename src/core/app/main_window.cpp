@@ -58,7 +58,7 @@ frmNMCConf::frmNMCConf(WindowPlatform& platform, StatusWindowViewFactory statusW
       serialRelay(platform.serialPorts, platform.sockets, comPort, tcpRelay),
       serverScan(platform, browserLauncher),
       addressLookup(platform),
-      modules(boards, platform.settings, platform.interfaces, platform.dialogs, platform.files),
+      modules(boards, platform, configChannel),
       platform_(platform),
       status_window_views_(std::move(statusWindowViews)),
       timer1_(platform.eventLoop.createTimer()) {

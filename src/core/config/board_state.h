@@ -56,6 +56,9 @@ struct BoardState {
 
   // A board came into BoardTable, or its stored record or its interface changed.
   Signal<const std::string&> board_changed;
+  // Another window's write replaced the board's stored record: an editor showing that board
+  // shows it anew.
+  Signal<const std::string&> board_rewritten;
   // Every board left BoardTable, for a new search.
   Signal<> boards_removed;
 

@@ -60,6 +60,9 @@ SettingsEditor::SettingsEditor(SettingsFields& fields, BoardState& state, Dialog
       [this](const std::string& key) { ShowBoardSettings(key); });
   fields_.chkDirect.clicked.connect(
       [this] { fields_.txtDirectIP.setVisible(Checked(fields_.chkDirect)); });
+  state_.board_rewritten.connect([this](const std::string& key) {
+    if (state_.BoardSelected == kTrue && key == state_.SelectedBoardKey) ShowBoardSettings(key);
+  });
 }
 
 void SettingsEditor::FillSelectionLists() {

@@ -60,13 +60,13 @@ std::optional<std::array<int, kModuleColumnCount>> ParseColumnWidths(const std::
   return widths;
 }
 
-ModulesWindow::ModulesWindow(BoardState& state, SettingsStore& settings,
-                             NetworkInterfaces& interfaces, Dialogs& dialogs, Files& files)
-    : state_(state),
-      settings_(settings),
-      interfaces_(interfaces),
-      dialogs_(dialogs),
-      files_(files) {
+ModulesWindow::ModulesWindow(BoardState& state, WindowPlatform& platform, ConfigChannel& channel)
+    : batches(state, table, platform, channel),
+      state_(state),
+      settings_(platform.settings),
+      interfaces_(platform.interfaces),
+      dialogs_(platform.dialogs),
+      files_(platform.files) {
   frmModules.setCaption(kModulesTitle);
   frmModules.setVisible(false);
   lblFilter.setCaption(kFilterCaption);
@@ -111,6 +111,19 @@ void ModulesWindow::Show() {
 }
 
 void ModulesWindow::Close() { frmModules.setVisible(false); }
+
+void ModulesWindow::RequestClose() {
+  if (batches.busy()) {
+    MessageBoxRequest request;
+    request.text = kCloseWhileBusy;
+    request.title = kModulesTitle;
+    request.buttons = MessageButtons::YesNo;
+    request.icon = MessageIcon::Question;
+    if (dialogs_.messageBox(request) != MessageAnswer::Yes) return;
+    batches.Cancel();
+  }
+  Close();
+}
 
 void ModulesWindow::SetLayout(const ModulesLayout& layout) {
   layout_loaded_ = true;
@@ -188,7 +201,7 @@ void ModulesWindow::PutBoard(const std::string& key) {
 
 void ModulesWindow::Restart() {
   table.SetInterfaces(interfaces_.list());
-  table.Clear();
+  table.Clear(batches.Unfinished());
 }
 
 }  // namespace lanthorn

@@ -6,10 +6,13 @@
 
 #include "config/board_state.h"
 #include "controls/controls.h"
+#include "engine/config_channel.h"
+#include "modules/module_batches.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/network_interfaces.h"
 #include "platform/settings_store.h"
+#include "platform/window_platform.h"
 #include "site/module_table.h"
 
 namespace lanthorn {
@@ -38,14 +41,16 @@ struct ModulesLayout {
 // problems of each row. It owns its controls; the main window only composes it.
 class ModulesWindow {
  public:
-  ModulesWindow(BoardState& state, SettingsStore& settings, NetworkInterfaces& interfaces,
-                Dialogs& dialogs, Files& files);
+  // Its batches' messages go out on `channel`, the process's configuration channel.
+  ModulesWindow(BoardState& state, WindowPlatform& platform, ConfigChannel& channel);
   ModulesWindow(const ModulesWindow&) = delete;
   ModulesWindow& operator=(const ModulesWindow&) = delete;
 
   // Opens the window with its stored size and column widths, or brings it to the front.
   void Show();
   void Close();
+  // The user closes the window: while a batch runs, only once they agree to cancel it.
+  void RequestClose();
 
   const ModulesLayout& layout() const { return layout_; }
   // The view reports what the user made of the window's size and the columns, once a
@@ -61,6 +66,7 @@ class ModulesWindow {
   void Export();
 
   ModuleTable table;
+  ModuleBatches batches;
 
   WindowState frmModules{"frmModules"};
   Label lblFilter{"lblFilter"};

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lanthorn {
 
@@ -32,6 +33,20 @@ struct FileSaveRequest {
   std::string initialFileName;
 };
 
+// One text box of a small form: its objectName, the label a person reads by it, and the
+// text it opens with.
+struct TextField {
+  std::string name;
+  std::string label;
+  std::string value;
+};
+
+struct TextsRequest {
+  std::string title;
+  std::string text;  // shown above the boxes
+  std::vector<TextField> fields;
+};
+
 // Modal dialogs. Each call returns when the user has closed the dialog.
 class Dialogs {
  public:
@@ -41,6 +56,8 @@ class Dialogs {
   virtual std::optional<std::string> openFile(const FileOpenRequest& request) = 0;
   // The path to write to, or nothing when the user cancelled.
   virtual std::optional<std::string> saveFile(const FileSaveRequest& request) = 0;
+  // The texts of the boxes, one per field in order, or nothing when the user cancelled.
+  virtual std::optional<std::vector<std::string>> askForTexts(const TextsRequest& request) = 0;
 };
 
 }  // namespace lanthorn

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "config/firmware_upload.h"
+#include "fake_window_services.h"
+
+namespace lanthorn::testing {
+namespace {
+
+TestRecord Module(std::uint8_t mac, std::uint8_t host) {
+  TestRecord record = TestRecord::WithMac(mac);
+  record.localIp = {10, 77, 0, host};
+  return record;
+}
+
+Bytes Image(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 11 + 5);
+  return bytes;
+}
+
+// The SETT a module gets for `record`, laid out independently of the program's codec.
+Bytes ExpectedSett(TestRecord record) {
+  record.connected = 0;
+  record.saveMarker = 1;
+  record.trailer = {0x40, 0x40, 0x40};
+  Bytes message{'S', 'E', 'T', 'T'};
+  const Bytes bytes = record.bytes();
+  message.insert(message.end(), bytes.begin(), bytes.end());
+  return message;
+}
+
+// The Modules window's batch actions on the main window's fakes.
+class ModuleBatchesTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    // Each module takes its firmware connection 100 ms after the connect; some refuse.
+    fake.sockets.onConnect([this](FakeSocket& socket) {
+      const bool refuse = refusing.count(socket.remoteHost()) != 0;
+      fake.loop.scheduleAfter(
+          100, [&socket, refuse] { refuse ? socket.raiseError() : socket.completeConnect(); });
+    });
+    fake.files.put("/fw/image.bin", image);
+  }
+
+  void search(const std::vector<TestRecord>& modules) {
+    std::int64_t at = fake.loop.now() + 100;
+    for (const TestRecord& m : modules) {
+      fake.loop.scheduleAt(at, [this, bytes = m.answer("IMIN")] {
+        udp().deliverDatagram(bytes, "10.77.0.2", InterfaceId{"lan0", 2});
+      });
+      at += 10;
+    }
+    app->configuration.SearchBoards();
+  }
+  void select(const std::vector<TestRecord>& modules, const TestRecord* current = nullptr) {
+    std::vector<std::string> macs;
+    for (const TestRecord& m : modules) macs.push_back(m.macText());
+    batches().SetSelection(macs, current != nullptr ? current->macText() : std::string());
+  }
+  ModuleBatches& batches() { return app->modules.batches; }
+  std::string status(const TestRecord& m) { return batches().StatusText(m.macText()); }
+  // The datagrams sent with the tag, in order.
+  std::vector<SentData> sent(const std::string& tag) {
+    std::vector<SentData> found;
+    for (const SentData& d : udp().sent()) {
+      if (std::string(d.data.begin(), d.data.begin() + std::min<std::size_t>(4, d.data.size())) ==
+          tag) {
+        found.push_back(d);
+      }
+    }
+    return found;
+  }
+  std::string lastMessage() {
+    return fake.dialogs.messages.empty() ? std::string() : fake.dialogs.messages.back().text;
+  }
+  void confirmWith(const std::string& path) {
+    fake.dialogs.chosenFile = path;
+    fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  }
+  void answerSetc(std::int64_t time, const TestRecord& m) {
+    fake.loop.scheduleAt(time, [this, bytes = m.answer("SETC")] { udp().deliverDatagram(bytes); });
+  }
+
+  std::set<std::string> refusing;
+  const Bytes image = Image(2500);  // three chunks
+  const TestRecord a = Module(0x0A, 10);
+  const TestRecord b = Module(0x0B, 10);  // a's address
+  const TestRecord c = Module(0x0C, 11);
+  const TestRecord d = Module(0x0D, 12);
+};
+
+TEST_F(ModuleBatchesTest, UploadAsksForTheFileThenPreviews_SharedAddressesAreRefusedAndNamed) {
+  search({a, b, c, d});
+  ASSERT_EQ(app->modules.table.rows().size(), 4u);
+  select({a, b, c, d});
+  EXPECT_TRUE(batches().cmdUpload.enabled());
+  fake.dialogs.chosenFile = "/fw/image.bin";
+  fake.dialogs.answers.push_back(MessageAnswer::No);
+  batches().cmdUpload.click();
+
+  ASSERT_EQ(fake.dialogs.fileRequests.size(), 1u);
+  EXPECT_EQ(fake.dialogs.fileRequests[0].title, kOpenLogTitle);
+  EXPECT_EQ(fake.dialogs.fileRequests[0].filter, kOpenLogFilter);
+  ASSERT_EQ(fake.dialogs.messages.size(), 1u);
+  EXPECT_EQ(fake.dialogs.messages[0].buttons, MessageButtons::YesNo);
+  // Two modules, 16 at a time: 500 + 300 + 3 x 500 ms each, the second 50 ms later.
+  EXPECT_EQ(lastMessage(),
+            "Send /fw/image.bin (2500 bytes) to 2 modules, 16 at a time.\n"
+            "It takes about 0:03.\n"
+            "Refused, each sharing its address with another module:\n"
+            "  " +
+                a.macText() + ": Same address as " + b.macText() +
+                "\n"
+                "  " +
+                b.macText() + ": Same address as " + a.macText() +
+                "\n"
+                "Start the upload?");
+  // "No": nothing goes out.
+  fake.loop.runFor(10000);
+  EXPECT_TRUE(sent("FIRS").empty());
+  EXPECT_FALSE(fake.sockets.has("firmware " + c.macText()));
+  EXPECT_EQ(status(c), "");
+
+  confirmWith("/fw/image.bin");
+  batches().cmdUpload.click();
+  EXPECT_EQ(status(d), "Waiting");  // announced 50 ms after c
+  fake.loop.runFor(1200);
+  EXPECT_EQ(status(c), "0% - 0:02 left");
+  fake.loop.runFor(20000);
+  for (const TestRecord* m : {&c, &d}) {
+    SCOPED_TRACE(m->macText());
+    EXPECT_EQ(status(*m), "Complete uploading");
+    Bytes body;
+    const std::vector<SentData>& stream = fake.sockets.socket("firmware " + m->macText()).sent();
+    for (std::size_t i = 1; i < stream.size(); ++i) {
+      body.insert(body.end(), stream[i].data.begin(), stream[i].data.end());
+    }
+    EXPECT_EQ(body, image);
+  }
+  // One FIRS each, for the module's own record.
+  const std::vector<SentData> firs = sent("FIRS");
+  ASSERT_EQ(firs.size(), 2u);
+  EXPECT_EQ(Bytes(firs[0].data.begin() + 4, firs[0].data.begin() + 10),
+            Bytes(c.mac.begin(), c.mac.end()));
+  EXPECT_EQ(Bytes(firs[1].data.begin() + 4, firs[1].data.begin() + 10),
+            Bytes(d.mac.begin(), d.mac.end()));
+  EXPECT_EQ(status(a), "");
+  EXPECT_FALSE(batches().cmdCancel.enabled());
+}
+
+TEST_F(ModuleBatchesTest, OnlyRefusedRowsSelectedSaysSoWithoutAskingForAFile) {
+  search({a, b});
+  select({a, b});
+  batches().cmdUpload.click();
+  EXPECT_TRUE(fake.dialogs.fileRequests.empty());
+  EXPECT_EQ(lastMessage(),
+            "No selected module can take the firmware: each shares its address with another, "
+            "and a connection would reach whichever answers first.\n"
+            "  " +
+                a.macText() + ": Same address as " + b.macText() +
+                "\n"
+                "  " +
+                b.macText() + ": Same address as " + a.macText() +
+                "\n"
+                "Nothing was sent.");
+  EXPECT_TRUE(sent("FIRS").empty());
+}
+
+TEST_F(ModuleBatchesTest, AFailedRowIsRetried_CancelEndsWaitingAndRunningRowsAlike) {
+  search({c, d});
+  fake.settings.saveSetting("Lanthorn", "Modules", "UploadsAtOnce", "1");
+  refusing.insert("10.77.0.11");  // c
+  select({c, d});
+  confirmWith("/fw/image.bin");
+  batches().cmdUpload.click();
+  EXPECT_NE(lastMessage().find("to 2 modules, 1 at a time.\nIt takes about 0:05."),
+            std::string::npos)
+      << lastMessage();
+  fake.loop.runFor(1000);
+  EXPECT_EQ(status(c), "Fail to upload (Connection refused)");
+  EXPECT_EQ(status(d), "0% - 0:02 left");
+  EXPECT_TRUE(batches().cmdRetry.enabled());
+  select({d});
+  EXPECT_FALSE(batches().cmdRetry.enabled());  // d has not failed
+
+  fake.loop.runFor(20000);
+  EXPECT_EQ(status(d), "Complete uploading");
+  refusing.clear();
+  select({c, d});
+  batches().cmdRetry.click();
+  fake.loop.runFor(20000);
+  EXPECT_EQ(status(c), "Complete uploading");
+  EXPECT_EQ(sent("FIRS").size(), 3u);  // c, d, then c again; d was not sent twice
+
+  // A second batch, cancelled while d streams and c waits its turn.
+  confirmWith("/fw/image.bin");
+  batches().cmdUpload.click();
+  fake.loop.runFor(1500);
+  ASSERT_TRUE(batches().busy());
+  EXPECT_TRUE(batches().cmdCancel.enabled());
+  EXPECT_EQ(status(d), "Waiting");
+  const std::size_t handed_over = fake.sockets.socket("firmware " + c.macText()).sent().size();
+  batches().cmdCancel.click();
+  EXPECT_EQ(status(c), "Cancelled");
+  EXPECT_EQ(status(d), "Cancelled");
+  EXPECT_FALSE(batches().busy());
+  fake.loop.runFor(20000);
+  EXPECT_EQ(fake.sockets.socket("firmware " + c.macText()).sent().size(), handed_over);
+  EXPECT_EQ(sent("FIRS").size(), 4u);
+}
+
+TEST_F(ModuleBatchesTest, AddressPlanForModulesOnOneAddress_PreviewedThenOneSettEach) {
+  TestRecord e = Module(0x0E, 10);
+  e.dhcp = 1;
+  search({a, b, e, c});
+  ASSERT_EQ(app->boards.SelectedBoardKey, a.macText());
+  select({a, b, e});
+  fake.dialogs.typedTexts.push_back(std::vector<std::string>{"10.77.0.60", "", ""});
+  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  batches().cmdAssign.click();
+
+  ASSERT_EQ(fake.dialogs.textRequests.size(), 1u);
+  const TextsRequest& asked = fake.dialogs.textRequests[0];
+  EXPECT_EQ(asked.title, "Assign Addresses");
+  ASSERT_EQ(asked.fields.size(), 3u);
+  EXPECT_EQ(asked.fields[0].label, "First address");
+  EXPECT_EQ(asked.fields[1].label, "Subnet mask");
+  EXPECT_EQ(asked.fields[2].label, "Gateway");
+  EXPECT_EQ(lastMessage(),
+            "Each module gets one write, in this order:\n"
+            "  " +
+                a.macText() +
+                ": address 10.77.0.10 -> 10.77.0.60\n"
+                "  " +
+                b.macText() +
+                ": address 10.77.0.10 -> 10.77.0.61\n"
+                "  " +
+                e.macText() +
+                ": address 10.77.0.10 -> 10.77.0.62, dhcp on -> off\n"
+                "DHCP goes off on 1 module that had it on, so that each keeps the address it is "
+                "given.\n"
+                "Send the settings?");
+
+  answerSetc(fake.loop.now() + 200, a);
+  answerSetc(fake.loop.now() + 300, b);
+  fake.loop.runFor(1500);
+  const std::vector<SentData> sett = sent("SETT");
+  ASSERT_EQ(sett.size(), 3u);
+  TestRecord expected_a = a, expected_b = b, expected_e = e;
+  expected_a.localIp = {10, 77, 0, 60};
+  expected_b.localIp = {10, 77, 0, 61};
+  expected_e.localIp = {10, 77, 0, 62};
+  expected_e.dhcp = 0;
+  EXPECT_EQ(sett[0].data, ExpectedSett(expected_a));
+  EXPECT_EQ(sett[1].data, ExpectedSett(expected_b));
+  EXPECT_EQ(sett[2].data, ExpectedSett(expected_e));
+  EXPECT_EQ(sett[0].remoteHost, "255.255.255.255");
+  EXPECT_EQ(status(a), "Saved");
+  EXPECT_EQ(status(b), "Saved");
+  EXPECT_EQ(status(e), "Not confirmed");
+
+  // The confirmed ones: stored, in the table without their flags, and in the editor.
+  const ModuleRow* row_a = app->modules.table.Find(a.macText());
+  EXPECT_EQ(CellText(*row_a, ModuleColumn::kAddress), "10.77.0.60");
+  EXPECT_TRUE(row_a->problems.empty());
+  EXPECT_EQ(BoardConfig::Decode(app->boards.BoardTable.at(b.macText())).LocalIp,
+            (Address{10, 77, 0, 61}));
+  EXPECT_EQ(app->configuration.fields.txtIP.text(), "10.77.0.60");
+  EXPECT_EQ(CellText(*app->modules.table.Find(e.macText()), ModuleColumn::kAddress), "10.77.0.10");
+
+  // A late answer still counts.
+  answerSetc(fake.loop.now() + 100, e);
+  fake.loop.runFor(200);
+  EXPECT_EQ(status(e), "Saved (late)");
+  EXPECT_EQ(CellText(*app->modules.table.Find(e.macText()), ModuleColumn::kAddress), "10.77.0.62");
+  EXPECT_EQ(CellText(*app->modules.table.Find(e.macText()), ModuleColumn::kDhcp), "Off");
+}
+
+TEST_F(ModuleBatchesTest, ARefusedAddressPlanNamesTheAddressAndSendsNothing) {
+  struct Case {
+    std::vector<std::string> typed;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"10.77.0.1", "", ""}, "The plan is refused: 10.77.0.1 is this PC's address."},
+      {{"10.77.0.11", "", ""},
+       "The plan is refused: 10.77.0.11 is held by " + c.macText() +
+           ", which the plan does not re-address."},
+      {{"10.77.0.254", "", ""},
+       "The plan is refused: 10.77.0.255 is the broadcast address of 10.77.0.0/24."},
+      {{"10.77.0.60", "255.255.0.0", "10.77.0.300"},
+       "The plan is refused: Gateway \"10.77.0.300\" is not an address (four numbers 0 to 255 "
+       "joined by \".\")."},
+  };
+  search({a, b, c});
+  select({a, b});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed[0]);
+    fake.dialogs.typedTexts.push_back(k.typed);
+    batches().cmdAssign.click();
+    EXPECT_EQ(lastMessage(), k.message + "\nNothing was sent.");
+  }
+  // Cancelling the form asks nothing more.
+  const std::size_t messages = fake.dialogs.messages.size();
+  batches().cmdAssign.click();
+  EXPECT_EQ(fake.dialogs.messages.size(), messages);
+  fake.loop.runFor(3000);
+  EXPECT_TRUE(sent("SETT").empty());
+  EXPECT_FALSE(batches().busy());
+}
+
+TEST_F(ModuleBatchesTest, CopySettingsFromTheCurrentRow_ARecordTheEditorCannotShowIsNamed) {
+  TestRecord source = c;
+  source.opMode = 2;
+  source.serverPort = 9100;
+  source.baudCode = 0xA0;
+  TestRecord odd = Module(0x0F, 13);
+  odd.opMode = 3;
+  search({source, d, odd});
+  select({source, d, odd}, &source);
+  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  batches().cmdCopy.click();
+  const std::string preview = lastMessage();
+  EXPECT_EQ(preview.substr(0, preview.find('\n')),
+            "The shared settings of " + source.macText() + " go to 1 module, one write each:");
+  EXPECT_NE(preview.find("\nRefused:\n  " + odd.macText() +
+                         ": holds values the editor cannot show: mode 3"),
+            std::string::npos)
+      << preview;
+
+  answerSetc(fake.loop.now() + 100, d);
+  fake.loop.runFor(1500);
+  const std::vector<SentData> sett = sent("SETT");
+  ASSERT_EQ(sett.size(), 1u);
+  TestRecord expected = d;
+  expected.opMode = 2;
+  expected.serverPort = 9100;
+  expected.baudCode = 0xA0;
+  EXPECT_EQ(sett[0].data, ExpectedSett(expected));
+  EXPECT_EQ(status(d), "Saved");
+  EXPECT_EQ(status(odd), "");
+
+  // Without the current row among the selected, there is no source.
+  select({d, odd});
+  batches().cmdCopy.click();
+  EXPECT_NE(lastMessage().find("Select the module to copy from"), std::string::npos);
+  EXPECT_EQ(sent("SETT").size(), 1u);
+}
+
+TEST_F(ModuleBatchesTest, ClosingWhileABatchRunsAsks_ANewSearchKeepsItsRows) {
+  search({c, d});
+  app->modules.Show();
+  select({c, d});
+  fake.dialogs.typedTexts.push_back(std::vector<std::string>{"10.77.0.70", "", ""});
+  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  batches().cmdAssign.click();
+  ASSERT_TRUE(batches().busy());
+
+  fake.dialogs.answers.push_back(MessageAnswer::No);
+  app->modules.RequestClose();
+  EXPECT_EQ(lastMessage(), kCloseWhileBusy);
+  EXPECT_TRUE(app->modules.frmModules.visible());
+  EXPECT_TRUE(batches().busy());
+
+  // A new search in which neither module answers: their rows stay, as they were waiting.
+  app->configuration.SearchBoards();
+  ASSERT_NE(app->modules.table.Find(c.macText()), nullptr);
+  ASSERT_NE(app->modules.table.Find(d.macText()), nullptr);
+  EXPECT_EQ(status(c), "Not confirmed");
+
+  // Retried, then closed with a yes that cancels it.
+  batches().cmdRetry.click();
+  ASSERT_TRUE(batches().busy());
+  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  app->modules.RequestClose();
+  EXPECT_FALSE(app->modules.frmModules.visible());
+  EXPECT_EQ(status(c), "Cancelled");
+  EXPECT_EQ(status(d), "Cancelled");
+  EXPECT_EQ(sent("SETT").size(), 3u);  // d was cancelled before its turn
+
+  // Idle: it closes without asking, and the next search lets the rows go.
+  app->modules.Show();
+  const std::size_t messages = fake.dialogs.messages.size();
+  app->modules.RequestClose();
+  EXPECT_EQ(fake.dialogs.messages.size(), messages);
+  EXPECT_FALSE(app->modules.frmModules.visible());
+  app->configuration.SearchBoards();
+  EXPECT_TRUE(app->modules.table.rows().empty());
+}
+
+TEST(BatchUploadTime, WavesOfTheLimitAtThePace) {
+  struct Case {
+    std::uint64_t bytes;
+    std::size_t modules, at_once;
+    std::uint64_t ms;
+  };
+  const std::vector<Case> cases = {
+      {3000, 1, 16, 500 + 300 + 3 * 500},
+      {65536, 20, 20, 500 + 300 + 64 * 500 + 19 * 50},
+      {1024, 5, 2, 3 * (500 + 300 + 500) + 50},
+      {1024, 0, 16, 0},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(BatchUploadMs(k.bytes, k.modules, k.at_once), k.ms) << k.bytes << " " << k.modules;
+  }
+  EXPECT_EQ(DurationText(2300), "0:03");
+  EXPECT_EQ(DurationText(65000), "1:05");
+}
+
+}  // namespace
+}  // namespace lanthorn::testing
