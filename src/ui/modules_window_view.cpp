@@ -56,7 +56,7 @@ QString JoinedProblems(const ModuleRow& row, const char* separator) {
 
 }  // namespace
 
-ModuleRowsModel::ModuleRowsModel(ModuleTable& table, const ModuleBatches& batches, QObject* parent)
+ModuleRowsModel::ModuleRowsModel(ModuleTable& table, ModuleBatches& batches, QObject* parent)
     : QAbstractTableModel(parent), table_(table), batches_(batches), shown_(table.Shown()) {
   for (const ModuleRow* row : shown_) macs_ << ToQt(row->mac);
   QPointer<ModuleRowsModel> guard(this);
@@ -256,19 +256,20 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   auto* upload = new QShortcut(QKeySequence(kUploadKeys), this);
   upload->setObjectName("UploadManyShortcut");
   upload->setContext(Qt::WindowShortcut);
-  connect(upload, &QShortcut::activated, this, [&batches] {
-    if (batches.cmdUpload.enabled()) batches.cmdUpload.click();
-  });
+  connect(upload, &QShortcut::activated, this, [this] { UploadKeysPressed(); });
   filter->installEventFilter(this);
 
+  // The actions on a row of their own, so that the window stays narrow enough for a laptop.
+  auto* actions_row = new QHBoxLayout;
+  for (QPushButton* push : action_buttons) actions_row->addWidget(push);
+  actions_row->addStretch(1);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(counts, 1);
-  for (QPushButton* push : action_buttons) bottom->addWidget(push);
-  bottom->addSpacing(12);
   bottom->addWidget(export_button);
   auto* column = new QVBoxLayout(this);
   column->addLayout(top);
   column->addWidget(table_, 1);
+  column->addLayout(actions_row);
   column->addLayout(bottom);
 
   setTabOrder(filter, sort);
@@ -353,14 +354,31 @@ void ModulesWindowView::ReportSelection() {
                                   : std::string());
 }
 
+void ModulesWindowView::UploadKeysPressed() {
+  if (model_.batches.cmdUpload.enabled()) model_.batches.cmdUpload.click();
+}
+
 bool ModulesWindowView::eventFilter(QObject* watched, QEvent* event) {
   // The filter box would take Ctrl+U as an editing key and keep it from the shortcut.
-  if (event->type() == QEvent::ShortcutOverride &&
-      static_cast<QKeyEvent*>(event)->keyCombination() == kUploadKeys) {
-    event->ignore();
+  const bool key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+  if (key && static_cast<QKeyEvent*>(event)->keyCombination() == kUploadKeys) {
+    if (event->type() == QEvent::KeyPress) {
+      UploadKeysPressed();
+    } else {
+      event->ignore();
+    }
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void ModulesWindowView::keyPressEvent(QKeyEvent* event) {
+  // Reaches here when the window is not the active one, so that no shortcut is.
+  if (event->keyCombination() == kUploadKeys) {
+    UploadKeysPressed();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ModulesWindowView::closeEvent(QCloseEvent* event) {

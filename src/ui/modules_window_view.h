@@ -23,7 +23,7 @@ class ModuleRowsModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  ModuleRowsModel(ModuleTable& table, const ModuleBatches& batches, QObject* parent = nullptr);
+  ModuleRowsModel(ModuleTable& table, ModuleBatches& batches, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,7 +33,7 @@ class ModuleRowsModel : public QAbstractTableModel {
 
  private:
   ModuleTable& table_;
-  const ModuleBatches& batches_;
+  ModuleBatches& batches_;
   // Valid until the table's next change, which refills both at once.
   std::vector<const ModuleRow*> shown_;
   QStringList macs_;
@@ -54,6 +54,7 @@ class ModulesWindowView : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -62,6 +63,7 @@ class ModulesWindowView : public QWidget {
   void LayoutChanged();
   void ReportLayout();
   void ReportSelection();
+  void UploadKeysPressed();
 
   ModulesWindow& model_;
   ModuleRowsModel* rows_;

@@ -90,7 +90,11 @@ TextsDialogDriver::TextsDialogDriver() {
 
 void TextsDialogDriver::poll() {
   auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-  if (dialog == nullptr || dialog->objectName() != QLatin1String("TextsDialog")) return;
+  if (dialog == nullptr || dialog == last_ ||
+      dialog->objectName() != QLatin1String("TextsDialog")) {
+    return;
+  }
+  last_ = dialog;
   ++dialogs;
   if (texts.isEmpty()) {
     dialog->reject();

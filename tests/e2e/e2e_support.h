@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QImage>
 #include <QPointer>
@@ -68,6 +69,7 @@ class TextsDialogDriver {
  private:
   void poll();
   QTimer timer_;
+  QPointer<QDialog> last_;
 };
 
 // The configurator as it runs: real Qt platform, main window model and view, loaded.

@@ -86,7 +86,8 @@ class ModulesE2eTest : public ::testing::Test {
   }
   QStringList rowCells(int row) {
     QStringList cells;
-    for (int column = 0; column < table()->model()->columnCount(); ++column) {
+    // The module's own columns; the batch status after them is not the record's.
+    for (int column = 0; column < static_cast<int>(kModuleColumnCount); ++column) {
       cells << cell(row, column);
     }
     return cells;

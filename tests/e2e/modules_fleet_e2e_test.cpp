@@ -41,6 +41,8 @@ TEST(ModulesFleetE2eTest, UploadsGoToTheSelectedModulesAtOnce_TheRefusingOneFail
   ASSERT_TRUE(WaitFor([table] { return table->model()->rowCount() == 3; }, 3000))
       << fleet.boardsim().Output();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.view().modulesWindow()));
+  app.view().modulesWindow().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&app.view().modulesWindow()));
   table->setFocus();
   QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
 

@@ -2,11 +2,13 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -95,7 +97,7 @@ TEST_F(ModulesWindowViewTest, ControlsAndColumnHeadersAreNamedAsAPersonReadsThem
     }
   }
   EXPECT_EQ(headers.join('|').toStdString(),
-            "MAC|Address|Subnet|Gateway|Port|Mode|Server|DHCP|Firmware|Connection|Network");
+            "MAC|Address|Subnet|Gateway|Port|Mode|Server|DHCP|Firmware|Connection|Network|Status");
 }
 
 TEST_F(ModulesWindowViewTest, TabWalksFilterSortOrderTable) {
@@ -203,6 +205,92 @@ TEST_F(ModulesWindowViewTest, SizeAndColumnWidthsComeFromTheStoreAndGoBackToIt) 
   EXPECT_EQ(fake.settings.getSetting("Lanthorn", "Modules", "Width"), "640");
   EXPECT_EQ(fake.settings.getSetting("Lanthorn", "Modules", "Height"), "300");
   EXPECT_EQ(fake.settings.getSetting("Lanthorn", "Modules", "ColumnWidths").substr(0, 4), "190,");
+}
+
+TEST_F(ModulesWindowViewTest, BatchActionsAreNamedButtonsMenuEntriesAndCtrlU) {
+  model.modules.Show();
+  put(0x0A, 10);
+  put(0x0B, 11);
+  auto* table = part<QTableView>("tblModules");
+  struct Action {
+    const char* button;
+    const char* entry;
+    const char* caption;
+  };
+  const std::vector<Action> actions = {{"cmdUpload", "UploadFirmware", "Upload Firmware..."},
+                                       {"cmdAssign", "AssignAddresses", "Assign Addresses..."},
+                                       {"cmdCopy", "CopySettings", "Copy Settings..."},
+                                       {"cmdRetry", "RetryRows", "Retry"},
+                                       {"cmdCancel", "CancelBatch", "Cancel"}};
+  QStringList entries;
+  for (QAction* action : table->actions()) entries << action->objectName();
+  EXPECT_EQ(entries.join(' ').toStdString(),
+            "UploadFirmware AssignAddresses CopySettings RetryRows CancelBatch");
+  EXPECT_EQ(table->contextMenuPolicy(), Qt::ActionsContextMenu);
+  // Nothing selected: nothing to act on.
+  for (const Action& a : actions) {
+    SCOPED_TRACE(a.button);
+    EXPECT_EQ(SpokenName(part(a.button)), a.caption);
+    EXPECT_FALSE(part(a.button)->isEnabled());
+    EXPECT_FALSE(table->findChild<QAction*>(a.entry)->isEnabled());
+    EXPECT_EQ(table->findChild<QAction*>(a.entry)->text(), a.caption);
+  }
+
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(part("cmdUpload")->isEnabled());
+  EXPECT_TRUE(table->findChild<QAction*>("AssignAddresses")->isEnabled());
+  EXPECT_TRUE(part("cmdCopy")->isEnabled());
+  EXPECT_FALSE(part("cmdRetry")->isEnabled());
+  QStringList walked;
+  QWidget* w = part("txtFilter");
+  do {
+    if (w->isVisibleTo(&modules()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+        w->window() == &modules()) {
+      walked << w->objectName();
+    }
+    w = w->nextInFocusChain();
+  } while (w != part("txtFilter") && walked.size() < 20);
+  EXPECT_EQ(walked.join(' ').toStdString(),
+            "txtFilter cboSort chkDescending tblModules cmdUpload cmdAssign cmdCopy cmdExport");
+
+  // Ctrl+U from the filter box asks for the firmware file, and the box keeps its text.
+  auto* filter = part<QLineEdit>("txtFilter");
+  filter->setFocus();
+  QTest::keyClicks(filter, "0");
+  // As the user's click on it does: this window is the active one, not the main window.
+  QApplication::setActiveWindow(&modules());
+  ASSERT_EQ(QApplication::activeWindow(), &modules());
+  QTest::keyClick(filter, Qt::Key_U, Qt::ControlModifier);
+  ASSERT_EQ(fake.dialogs.fileRequests.size(), 1u);
+  EXPECT_EQ(fake.dialogs.fileRequests[0].title, "File Select");
+  EXPECT_EQ(filter->text(), "0");
+}
+
+TEST_F(ModulesWindowViewTest, RowsShowTheirBatchStatus_ClosingWhileItRunsAsksFirst) {
+  model.modules.Show();
+  put(0x0A, 10);
+  put(0x0B, 11);
+  auto* table = part<QTableView>("tblModules");
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+  fake.dialogs.typedTexts.push_back(std::vector<std::string>{"10.77.0.50", "", ""});
+  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  QTest::mouseClick(part<QPushButton>("cmdAssign"), Qt::LeftButton);
+  ASSERT_TRUE(model.modules.batches.busy());
+  const int status = table->model()->columnCount() - 1;
+  EXPECT_EQ(table->model()->index(0, status).data().toString(), "Saving");
+  EXPECT_EQ(table->model()->index(1, status).data().toString(), "Waiting");
+  EXPECT_TRUE(part("cmdCancel")->isEnabled());
+
+  fake.dialogs.answers.push_back(MessageAnswer::No);
+  modules().close();
+  EXPECT_TRUE(modules().isVisible());
+  EXPECT_EQ(fake.dialogs.messages.back().text, kCloseWhileBusy);
+  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  modules().close();
+  EXPECT_FALSE(modules().isVisible());
+  EXPECT_EQ(table->model()->index(0, status).data().toString(), "Cancelled");
 }
 
 }  // namespace

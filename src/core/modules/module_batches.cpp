@@ -319,8 +319,11 @@ bool ModuleBatches::busy() const { return firmware_.busy() || settings_.busy(); 
 std::vector<std::string> ModuleBatches::Unfinished() const {
   std::vector<std::string> macs;
   for (const auto& [mac, kind] : last_) {
-    const BatchRowState state =
-        kind == Kind::kFirmware ? firmware_.Find(mac)->state : settings_.Find(mac)->state;
+    const FirmwareBatchRow* upload = kind == Kind::kFirmware ? firmware_.Find(mac) : nullptr;
+    const SettingsBatchRow* write = kind == Kind::kSettings ? settings_.Find(mac) : nullptr;
+    const BatchRowState state = upload != nullptr  ? upload->state
+                                : write != nullptr ? write->state
+                                                   : BatchRowState::kSucceeded;
     if (state == BatchRowState::kWaiting || state == BatchRowState::kRunning) macs.push_back(mac);
   }
   return macs;
