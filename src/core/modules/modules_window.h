@@ -24,7 +24,7 @@ inline constexpr char kModulesSettingsSection[] = "Modules";
 inline constexpr char kExportCaption[] = "Export...";
 inline constexpr char kExportDialogTitle[] = "Export";
 inline constexpr char kExportFilter[] = "CSV File (*.csv)|*.csv|JSON File (*.json)|*.json";
-inline constexpr int kModulesDefaultWidth = 1120;
+inline constexpr int kModulesDefaultWidth = 1300;
 inline constexpr int kModulesDefaultHeight = 420;
 
 // The window's size and each column's width; a width of 0 leaves the column as the view
