@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/failures.h"
 #include "common/show_info.h"
 #include "config/firmware_upload.h"
 #include "config/status_window.h"
@@ -145,8 +146,9 @@ int ModuleBatches::UploadsAtOnce() {
         value <= kMostUploadsAtOnce) {
       return value;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // An unreadable store runs the batch at the default.
+    ReportUnexpected<SettingsError>(platform_.diagnostics, "UploadsAtOnce", failure);
   }
   return kDefaultUploadsAtOnce;
 }

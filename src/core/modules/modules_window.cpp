@@ -1,7 +1,9 @@
 #include "modules/modules_window.h"
 
 #include <charconv>
+#include <stdexcept>
 
+#include "common/failures.h"
 #include "common/show_info.h"
 #include "site/module_export.h"
 
@@ -66,7 +68,8 @@ ModulesWindow::ModulesWindow(BoardState& state, WindowPlatform& platform, Config
       settings_(platform.settings),
       interfaces_(platform.interfaces),
       dialogs_(platform.dialogs),
-      files_(platform.files) {
+      files_(platform.files),
+      diagnostics_(platform.diagnostics) {
   frmModules.setCaption(kModulesTitle);
   frmModules.setVisible(false);
   lblFilter.setCaption(kFilterCaption);
@@ -136,8 +139,9 @@ void ModulesWindow::SetLayout(const ModulesLayout& layout) {
                           std::to_string(layout_.height));
     settings_.saveSetting(kModulesSettingsApplication, kModulesSettingsSection, kColumnWidthsKey,
                           ColumnWidthsText(layout_.column_widths));
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // A store that cannot be written costs the next run its layout, nothing more.
+    ReportUnexpected<SettingsError>(diagnostics_, "SetLayout", failure);
   }
 }
 
@@ -152,8 +156,9 @@ ModulesLayout ModulesWindow::StoredLayout() {
     if (const auto widths = ParseColumnWidths(get(kColumnWidthsKey))) {
       layout.column_widths = *widths;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // An unreadable store opens the window as it is by default.
+    ReportUnexpected<SettingsError>(diagnostics_, "StoredLayout", failure);
   }
   return layout;
 }
@@ -192,8 +197,10 @@ void ModulesWindow::PutBoard(const std::string& key) {
   BoardConfig record;
   try {
     record = BoardConfig::Decode(entry->second);
-  } catch (const std::exception&) {
-    return;  // the board list left out what cannot be read; so does the table
+  } catch (const std::exception& failure) {
+    // The board list left out what cannot be read; so does the table.
+    ReportUnexpected<std::invalid_argument>(diagnostics_, "PutBoard", failure);
+    return;
   }
   const auto heard = state_.BoardInterfaces.find(key);
   table.Put(record, heard == state_.BoardInterfaces.end() ? std::string() : heard->second.name);

@@ -91,6 +91,7 @@ class ModulesWindow {
   NetworkInterfaces& interfaces_;
   Dialogs& dialogs_;
   Files& files_;
+  Diagnostics& diagnostics_;
   ModulesLayout layout_;
   bool layout_loaded_ = false;
 };
