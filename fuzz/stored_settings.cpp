@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   port.ReadStoredComPort();
   if (port.Text23.text() != std::to_string(port.SelectedComPort)) __builtin_trap();
 
-  lanthorn::ConfigChannel channel(fake.sockets, fake.interfaces);
+  lanthorn::ConfigChannel channel(fake.sockets, fake.interfaces, fake.diagnostics);
   lanthorn::ConfigTransport transport(fake.platform, channel);
   try {
     transport.OpenDirect();
