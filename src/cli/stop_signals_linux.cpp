@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <cerrno>
@@ -29,8 +30,9 @@ void OnStopSignal(int) {
 void WatchStopSignals() {
   if (wake_pipe[0] >= 0) return;
   if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  // Lives as long as the process: the handlers may fire until it ends.
-  auto* notifier = new QSocketNotifier(wake_pipe[0], QSocketNotifier::Read);
+  // Lives as long as the application: the handlers may fire until it ends.
+  auto* notifier =
+      new QSocketNotifier(wake_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
     char bytes[64];
     while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
