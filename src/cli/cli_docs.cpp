@@ -88,7 +88,8 @@ std::vector<HelpBlock> ParseHelp(const std::string& text) {
         } else if (Indent(line) == 2) {
           block.entries.push_back({Trimmed(line), ""});
         } else if (!block.entries.empty()) {
-          block.entries.back().text += " " + Trimmed(line);
+          block.entries.back().text += ' ';
+          block.entries.back().text += Trimmed(line);
         }
       }
     } else {

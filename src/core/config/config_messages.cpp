@@ -8,8 +8,9 @@ namespace {
 
 Bytes BuildRecordMessage(const MessageTag& tag, const BoardConfig& record) {
   const auto bytes = record.Encode();
-  Bytes message(tag.begin(), tag.end());
-  message.insert(message.end(), bytes.begin(), bytes.end());
+  // Sized once and filled: growing it by insert trips GCC 12's -Warray-bounds at -O3.
+  Bytes message(tag.size() + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), std::copy(tag.begin(), tag.end(), message.begin()));
   return message;
 }
 

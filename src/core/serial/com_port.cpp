@@ -4,6 +4,7 @@
 #include <charconv>
 #include <exception>
 #include <set>
+#include <string_view>
 
 #include "common/failures.h"
 #include "common/show_info.h"
@@ -193,10 +194,16 @@ void ComPort::SearchAndList() {
     std::string text = kNoComPortFound;
     if (!refused_.empty()) {
       std::string devices;
-      for (const std::string& path : refused_) devices += (devices.empty() ? "" : ", ") + path;
-      std::string hint = kDialoutHint;
-      hint.replace(hint.find("%s"), 2, devices);
-      text += "\n\n" + hint;
+      for (const std::string& path : refused_) {
+        if (!devices.empty()) devices += ", ";
+        devices += path;
+      }
+      const std::string_view hint = kDialoutHint;
+      const std::size_t slot = hint.find("%s");
+      text += "\n\n";
+      text += hint.substr(0, slot);
+      text += devices;
+      text += hint.substr(slot + 2);
     }
     ShowPlainMessage(platform_.dialogs, text);
   }

@@ -83,7 +83,8 @@ std::string UnguardFormula(const std::string& text) {
 std::string ExportCsv(const std::vector<const ModuleRow*>& rows) {
   std::string out;
   for (const ModuleFieldInfo& info : ModuleFields()) {
-    out += (info.field == ModuleField::kMac ? "" : ",") + std::string(info.name);
+    if (info.field != ModuleField::kMac) out += ',';
+    out += info.name;
   }
   out += "\r\n";
   for (const ModuleRow* row : rows) {
@@ -91,7 +92,8 @@ std::string ExportCsv(const std::vector<const ModuleRow*>& rows) {
       std::string value = Value(*row, info.field);
       // The domain is the one cell whose text the module chooses.
       if (info.field == ModuleField::kDomain) value = GuardFormula(value);
-      out += (info.field == ModuleField::kMac ? "" : ",") + CsvCell(value);
+      if (info.field != ModuleField::kMac) out += ',';
+      out += CsvCell(value);
     }
     out += "\r\n";
   }
