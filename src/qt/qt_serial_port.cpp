@@ -2,6 +2,8 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "qt/handler_call.h"
 #include "qt/serial_device.h"
@@ -53,12 +55,17 @@ class QtSerialPort::CallScope {
 
 QtSerialPort::QtSerialPort() {
   QObject::connect(&port_, &QSerialPort::readyRead, this, [this] { deliverReceived(); });
+  // Raised once Qt's write step has returned: a write from the handler inside it would
+  // meet a device that is full again, which Qt takes for a failed device.
+  QObject::connect(
+      &port_, &QSerialPort::bytesWritten, this, [this] { deliverSent(); }, Qt::QueuedConnection);
   QObject::connect(&port_, &QSerialPort::errorOccurred, this,
                    [this](QSerialPort::SerialPortError error) { onError(error); });
 }
 
 QtSerialPort::~QtSerialPort() {
   port_.disconnect(this);
+  room_.reset();
   port_.close();
 }
 
@@ -155,16 +162,23 @@ void QtSerialPort::open() {
     throw SerialPortError(failure, reason);
   }
   lost_pending_ = false;
+  room_ = deviceRoomNotifier(port_);
+  if (room_) {
+    room_->setEnabled(false);
+    QObject::connect(room_.get(), &QSocketNotifier::activated, this, [this] { sendUnsent(); });
+  }
   applyModemLines();
 }
 
 void QtSerialPort::close() {
   CallScope scope(*this);
   lost_pending_ = false;
+  room_.reset();  // before the descriptor goes
+  unsent_.clear();
+  modem_line_problem_.reset();
   if (!port_.isOpen()) return;
   port_.close();
   port_.clearError();
-  modem_line_problem_.reset();
 }
 
 void QtSerialPort::requireOpen(const char* call) const {
@@ -177,19 +191,28 @@ int QtSerialPort::bytesWaiting() const {
   return port_.isOpen() ? static_cast<int>(port_.bytesAvailable()) : 0;
 }
 
+int QtSerialPort::bytesToSend() const {
+  return port_.isOpen() ? static_cast<int>(unsent_.size() + port_.bytesToWrite()) : 0;
+}
+
 Bytes QtSerialPort::read(int max_bytes) {
   CallScope scope(*this);
   requireOpen("Read");
   const QByteArray data = port_.read(std::max(0, max_bytes));
-  return Bytes(data.begin(), data.end());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+  return Bytes(bytes, bytes + data.size());
 }
 
 void QtSerialPort::write(const Bytes& data) {
   CallScope scope(*this);
   requireOpen("Write");
-  // Straight to the device while nothing is queued ahead; the rest waits in Qt's buffer
-  // until the device takes more. QSerialPort::flush() is no help here: on a full device
-  // it reports a write error instead of waiting.
+  if (!unsent_.empty()) {
+    unsent_.insert(unsent_.end(), data.begin(), data.end());
+    return;
+  }
+  // Straight to the device while nothing is queued ahead; the rest waits until the device
+  // takes more. QSerialPort::flush() is no help here: on a full device it reports a write
+  // error instead of waiting.
   std::size_t done = 0;
   if (port_.bytesToWrite() == 0) {
     const auto written = writeWithoutWaiting(port_, data.data(), data.size());
@@ -200,6 +223,11 @@ void QtSerialPort::write(const Bytes& data) {
     done = *written;
   }
   if (done == data.size()) return;
+  if (room_) {
+    unsent_.assign(data.begin() + static_cast<std::ptrdiff_t>(done), data.end());
+    room_->setEnabled(true);
+    return;
+  }
   const QByteArray rest(reinterpret_cast<const char*>(data.data() + done),
                         static_cast<qsizetype>(data.size() - done));
   if (port_.write(rest) != rest.size()) {
@@ -219,13 +247,34 @@ void QtSerialPort::deliverReceived() {
   }
 }
 
+void QtSerialPort::sendUnsent() {
+  const auto written = writeWithoutWaiting(port_, unsent_.data(), unsent_.size());
+  if (!written) {
+    room_->setEnabled(false);
+    loseDevice(std::strerror(errno));
+    return;
+  }
+  unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(*written));
+  if (!unsent_.empty()) return;
+  room_->setEnabled(false);
+  callHandler(path_, "Sent", handlers_.sent);
+}
+
+void QtSerialPort::deliverSent() {
+  if (port_.isOpen() && port_.bytesToWrite() == 0) callHandler(path_, "Sent", handlers_.sent);
+}
+
 void QtSerialPort::onError(QSerialPort::SerialPortError error) {
   if (error == QSerialPort::NoError || call_depth_ > 0 || !port_.isOpen()) return;
   if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
       error != QSerialPort::WriteError) {
     return;
   }
-  const std::string reason = path_ + " stopped working: " + port_.errorString().toStdString();
+  loseDevice(port_.errorString().toStdString());
+}
+
+void QtSerialPort::loseDevice(const std::string& why) {
+  const std::string reason = path_ + " stopped working: " + why;
   if (lost_pending_) return;
   lost_pending_ = true;
   // Qt is inside its own notifier here; close and tell the logic once it has returned.
@@ -235,10 +284,7 @@ void QtSerialPort::onError(QSerialPort::SerialPortError error) {
 
 void QtSerialPort::reportLost(const std::string& reason) {
   if (!lost_pending_) return;  // closed or reopened meanwhile
-  lost_pending_ = false;
-  port_.close();
-  port_.clearError();
-  modem_line_problem_.reset();
+  close();
   callHandler(path_, "Lost", handlers_.lost, SerialPortError(SerialPortFailure::kIo, reason));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ class QtSerialPort : public QObject, public SerialPort {
   int bytesWaiting() const override;
   Bytes read(int max_bytes) override;
   void write(const Bytes& data) override;
+  int bytesToSend() const override;
 
  private:
   class CallScope;
@@ -46,10 +48,17 @@ class QtSerialPort : public QObject, public SerialPort {
   void applyModemLines();
   void requireOpen(const char* call) const;
   void deliverReceived();
+  void deliverSent();
+  void sendUnsent();
   void onError(QSerialPort::SerialPortError error);
+  void loseDevice(const std::string& why);
   void reportLost(const std::string& reason);
 
   QSerialPort port_;
+  // What the device did not take at once, kept here where the system tells when it has
+  // room: Qt's own queue takes a device that is full again for a failed one.
+  std::unique_ptr<QSocketNotifier> room_;
+  Bytes unsent_;
   SerialPortHandlers handlers_;
   std::string path_;
   LineSettings line_settings_{9600, 'N', 8, 2};

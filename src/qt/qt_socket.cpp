@@ -13,6 +13,8 @@ namespace lanthorn {
 
 namespace {
 
+constexpr qint64 kTcpReadAheadBytes = 64 * 1024;
+
 std::string addressText(const QHostAddress& address) {
   bool is_ipv4 = false;
   const quint32 ipv4 = address.toIPv4Address(&is_ipv4);
@@ -211,6 +213,9 @@ void QtSocket::ensureTcpSocket() {
 
 void QtSocket::wireTcpSocket() {
   QTcpSocket* socket = tcp_;
+  // Qt reads the system's socket only this far ahead of the logic, so a peer that sends
+  // faster than its bytes are passed on is held back by TCP instead of filling memory.
+  socket->setReadBufferSize(kTcpReadAheadBytes);
   QObject::connect(socket, &QTcpSocket::connected, this,
                    [this] { dispatch(&QtSocket::deliverConnected); });
   QObject::connect(socket, &QTcpSocket::readyRead, this,
@@ -349,7 +354,8 @@ Bytes QtSocket::getData(long max_bytes) {
   if (!tcp_) return {};
   const QByteArray data = tcp_->read(std::min(limit, tcp_->bytesAvailable()));
   taken_ += data.size();
-  return Bytes(data.begin(), data.end());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+  return Bytes(bytes, bytes + data.size());
 }
 
 void QtSocket::close() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,10 @@ std::optional<SerialPortFailure> deviceAccessProblem(const std::string& path);
 // device failed. Where the system offers no such write, 0 (everything goes through Qt).
 std::optional<std::size_t> writeWithoutWaiting(QSerialPort& port, const std::uint8_t* data,
                                                std::size_t size);
+
+// Activated when the open port's device has room for more writes without waiting; nothing
+// where the system has no such signal (Qt then queues what the device did not take).
+std::unique_ptr<QSocketNotifier> deviceRoomNotifier(QSerialPort& port);
 
 // The device of COM `com_number` on this system when nothing maps it elsewhere.
 std::string defaultComDevicePath(int com_number);

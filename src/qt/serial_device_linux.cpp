@@ -38,6 +38,10 @@ std::optional<std::size_t> writeWithoutWaiting(QSerialPort& port, const std::uin
   return done;
 }
 
+std::unique_ptr<QSocketNotifier> deviceRoomNotifier(QSerialPort& port) {
+  return std::make_unique<QSocketNotifier>(port.handle(), QSocketNotifier::Write);
+}
+
 std::string defaultComDevicePath(int com_number) { return UnixComDevicePath(com_number); }
 
 std::vector<std::string> presentSerialDevices() {

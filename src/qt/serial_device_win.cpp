@@ -12,6 +12,8 @@ std::optional<std::size_t> writeWithoutWaiting(QSerialPort&, const std::uint8_t*
   return 0;
 }
 
+std::unique_ptr<QSocketNotifier> deviceRoomNotifier(QSerialPort&) { return nullptr; }
+
 std::string defaultComDevicePath(int com_number) { return WindowsComDevicePath(com_number); }
 
 // Every adapter is a COM port here already, so none needs a number of ours.

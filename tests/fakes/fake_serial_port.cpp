@@ -87,6 +87,7 @@ void FakeSerialPort::open() {
 void FakeSerialPort::close() {
   open_ = false;
   input_.clear();
+  unsent_.clear();
   modem_line_problem_.reset();
 }
 
@@ -101,8 +102,16 @@ Bytes FakeSerialPort::read(int max_bytes) {
 
 void FakeSerialPort::write(const Bytes& data) {
   if (!open_) throw SerialPortError(SerialPortFailure::kNotOpen, "Write needs an open port");
+  Bytes& taken = device().stalled ? unsent_ : device().written;
+  taken.insert(taken.end(), data.begin(), data.end());
+}
+
+void FakeSerialPort::takeUnsent() {
   Bytes& written = device().written;
-  written.insert(written.end(), data.begin(), data.end());
+  written.insert(written.end(), unsent_.begin(), unsent_.end());
+  const bool any = !unsent_.empty();
+  unsent_.clear();
+  if (any && handlers_.sent) handlers_.sent();
 }
 
 void FakeSerialPort::receive(const Bytes& bytes) {
@@ -154,6 +163,11 @@ FakeSerialDevice& FakeSerialPortFactory::device(const std::string& path) {
 
 void FakeSerialPortFactory::send(const std::string& path, const Bytes& bytes) {
   if (FakeSerialPort* port = openPort(path)) port->receive(bytes);
+}
+
+void FakeSerialPortFactory::resume(const std::string& path) {
+  device(path).stalled = false;
+  if (FakeSerialPort* port = openPort(path)) port->takeUnsent();
 }
 
 void FakeSerialPortFactory::unplug(const std::string& path) {

@@ -17,7 +17,8 @@ struct FakeSerialDevice {
   bool hasModemLines = true;                 // a pseudo-terminal has none and refuses DTR/RTS
   bool accessDenied = false;                 // opening fails as permission denied
   bool heldElsewhere = false;                // opening fails as busy
-  Bytes written;                             // everything ports wrote to it
+  Bytes written;                             // everything ports wrote to it and it took
+  bool stalled = false;                      // takes nothing until the test lets it
   std::optional<LineSettings> lineSettings;  // as set at the last open
   std::optional<bool> dtr;                   // levels set, when the device has the lines
   std::optional<bool> rts;
@@ -47,6 +48,7 @@ class FakeSerialPort : public SerialPort {
   int bytesWaiting() const override { return static_cast<int>(input_.size()); }
   Bytes read(int max_bytes) override;
   void write(const Bytes& data) override;
+  int bytesToSend() const override { return static_cast<int>(unsent_.size()); }
 
   int receiveBufferSize() const { return receive_buffer_size_; }
   int receiveThreshold() const { return receive_threshold_; }
@@ -56,6 +58,7 @@ class FakeSerialPort : public SerialPort {
  private:
   friend class FakeSerialPortFactory;
   void receive(const Bytes& bytes);
+  void takeUnsent();
   void lose(const std::string& reason);
   void applyModemLines();
   FakeSerialDevice& device();
@@ -72,6 +75,7 @@ class FakeSerialPort : public SerialPort {
   std::optional<std::string> modem_line_problem_;
   bool open_ = false;
   Bytes input_;
+  Bytes unsent_;  // written while the device was stalled
 };
 
 // Makes FakeSerialPorts and holds the devices they open, by path. The test plugs devices
@@ -91,6 +95,8 @@ class FakeSerialPortFactory : public SerialPortFactory {
   FakeSerialDevice& device(const std::string& path);
   // The device sends: the port open on it receives the bytes (they are lost when none is).
   void send(const std::string& path, const Bytes& bytes);
+  // A stalled device takes again: everything written meanwhile, then the port's sent event.
+  void resume(const std::string& path);
   // The device goes away: a port open on it is closed and raises its lost event.
   void unplug(const std::string& path);
   // The next open of that path fails this way.

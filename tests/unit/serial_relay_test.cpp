@@ -153,6 +153,31 @@ TEST_F(SerialRelayTest, AnotherLineAndLargerPiecesWhenAsked) {
   EXPECT_EQ(Joined(client().sent()), data);
 }
 
+TEST_F(SerialRelayTest, AClientFasterThanTheDeviceWaitsInItsSocketUntilThePortHasSent) {
+  relay.OpenPort("/dev/pts/3");
+  relay.Listen(8080, RelayListening::kAlways);
+  ASSERT_TRUE(listener().requestConnection(1));
+  device->stalled = true;
+  Bytes first(kRelaySendBacklogBytes, 0x11);
+  first.push_back(0x12);
+  ASSERT_TRUE(client().deliverStream(first));
+  // The port holds a full backlog: what comes next stays in the socket.
+  ASSERT_TRUE(client().deliverStream({0x21, 0x22}));
+  ASSERT_TRUE(client().deliverStream({0x23}));
+  EXPECT_EQ(client().bytesReceived(), 3);
+  EXPECT_TRUE(device->written.empty());
+
+  fake.serialPorts.resume("/dev/pts/3");
+  Bytes all = first;
+  all.insert(all.end(), {0x21, 0x22, 0x23});
+  EXPECT_EQ(device->written, all);
+  EXPECT_EQ(client().bytesReceived(), 0);
+  // Below the backlog, bytes go straight on again.
+  ASSERT_TRUE(client().deliverStream({0x31}));
+  all.push_back(0x31);
+  EXPECT_EQ(device->written, all);
+}
+
 TEST_F(SerialRelayTest, CancelClosesPortAndSocketsAndNothingFollows) {
   for (RelayListening how : {RelayListening::kAlways, RelayListening::kUntilClient}) {
     SCOPED_TRACE(how == RelayListening::kAlways ? "always" : "until a client");

@@ -13,8 +13,9 @@ SerialRelay::SerialRelay(SerialPortFactory& ports, SocketFactory& sockets,
       Com1(ports.createSerialPort()),
       Winsock3(sockets.createSocket(SocketProtocol::Tcp, socket_name)),
       client_(sockets.createSocket(SocketProtocol::Tcp, socket_name + "_client")) {
-  Com1->setHandlers(
-      {[this] { Com1_OnComm(); }, [this](const SerialPortError& failure) { Com1_Lost(failure); }});
+  Com1->setHandlers({[this] { Com1_OnComm(); },
+                     [this](const SerialPortError& failure) { Com1_Lost(failure); },
+                     [this] { Com1_Sent(); }});
   SocketHandlers listener;
   listener.connectionRequest = [this](long id) { ConnectionRequest(id); };
   listener.connect = [this] { connection_events_.RelayConnected(); };
@@ -117,6 +118,12 @@ void SerialRelay::Com1_OnComm() {
   }
 }
 
+void SerialRelay::Com1_Sent() {
+  if (connection_ != nullptr && connection_->bytesReceived() > 0) {
+    DataArrival(*connection_, connection_->bytesReceived());
+  }
+}
+
 void SerialRelay::Com1_Lost(const SerialPortError& failure) {
   // A probe's failure is the probe's result, not the bridge's.
   if (probing_) return;
@@ -146,6 +153,9 @@ void SerialRelay::ConnectionRequest(long request_id) {
 
 void SerialRelay::DataArrival(Socket& socket, long bytes_total) {
   if (&socket != connection_) return;
+  // The rest waits in the socket, where TCP holds the client back, until the port has sent
+  // what it holds.
+  if (PortOpen() && Com1->bytesToSend() >= kRelaySendBacklogBytes) return;
   Bytes data;
   try {
     data = socket.getData(std::max(bytes_total, socket.bytesReceived()));

@@ -13,6 +13,8 @@ inline constexpr char kRelayLineSettings[] = "19200,N,8,1";
 inline constexpr int kRelayReceiveBufferBytes = 1024;
 // The most taken from the port per receive event, and so the largest piece sent on.
 inline constexpr int kRelayPieceBytes = 1024;
+// Client bytes the port may hold unsent before the relay stops taking more from the client.
+inline constexpr int kRelaySendBacklogBytes = 64 * 1024;
 
 // How the relay opens its serial port. The window's bridge keeps the defaults.
 struct RelayPortSettings {
@@ -108,6 +110,7 @@ class SerialRelay {
  private:
   void Com1_OnComm();
   void Com1_Lost(const SerialPortError& failure);
+  void Com1_Sent();
   void ConnectionRequest(long request_id);
   void DataArrival(Socket& socket, long bytes_total);
   void PeerClosed(Socket& socket);

@@ -40,6 +40,8 @@ struct SerialPortHandlers {
   std::function<void()> receive;
   // The device failed or went away while open; the port is closed by then.
   std::function<void(const SerialPortError& failure)> lost;
+  // The device has taken everything written to it.
+  std::function<void()> sent;
 };
 
 // A serial port opened by its device path ("/dev/ttyUSB0"). Settings are made while
@@ -75,7 +77,10 @@ class SerialPort {
   virtual int bytesWaiting() const = 0;
   // At most max_bytes of what is waiting; empty when nothing is.
   virtual Bytes read(int max_bytes) = 0;
+  // Queued when the device takes no more for now; never refused for that.
   virtual void write(const Bytes& data) = 0;
+  // Bytes written that the device has not taken yet.
+  virtual int bytesToSend() const = 0;
 };
 
 class SerialPortFactory {
