@@ -53,6 +53,7 @@
 namespace {
 
 using lanthorn::Bytes;
+using lanthorn::testing::freeLoopbackPort;
 using Clock = std::chrono::steady_clock;
 
 struct Figures {
@@ -132,18 +133,6 @@ int connectTo(int port) {
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return fd;
-}
-
-int freeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
 }
 
 double mibPerSecond(std::size_t bytes, Clock::duration elapsed) {

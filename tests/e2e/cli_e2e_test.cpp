@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "boardsim_process.h"
+#include "qt_test_support.h"
 #include "scenario.h"
 #include "test_records.h"
 #include "wait.h"
@@ -46,12 +46,6 @@ CliRun RunCli(const QStringList& arguments) {
           QString::fromUtf8(process.readAllStandardError())};
 }
 
-TestRecord Module(std::uint8_t last_mac_byte, std::uint8_t last_ip_byte) {
-  TestRecord record = TestRecord::WithMac(last_mac_byte);
-  record.localIp = {10, 77, 0, last_ip_byte};
-  return record;
-}
-
 class CliE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,9 +60,9 @@ class CliE2eTest : public ::testing::Test {
   void SettleLog() { settle(300); }
 
   // Answering B, A, C; C shares B's address.
-  const TestRecord b = Module(0x0B, 11);
-  const TestRecord a = Module(0x0A, 10);
-  const TestRecord c = Module(0x0C, 11);
+  const TestRecord b = TestRecord::OnTestLan(0x0B, 11);
+  const TestRecord a = TestRecord::OnTestLan(0x0A, 10);
+  const TestRecord c = TestRecord::OnTestLan(0x0C, 11);
   std::unique_ptr<Boardsim> sim;
 };
 
@@ -339,32 +333,14 @@ TEST_F(CliE2eTest, HeldConfigurationPortIsRefusedWithThree) {
 }
 
 // TCP servers on addresses of this namespace, each counting the connections it was offered.
-class Listeners {
- public:
-  void Add(const char* address, quint16 port) {
-    auto server = std::make_unique<QTcpServer>();
-    if (!server->listen(QHostAddress(QString::fromLatin1(address)), port)) {
-      ADD_FAILURE() << "cannot listen on " << address << ":" << port;
-    }
-    servers_.push_back(std::move(server));
-  }
-  bool AnyConnected() const {
-    return std::any_of(servers_.begin(), servers_.end(),
-                       [](const auto& server) { return server->hasPendingConnections(); });
-  }
-
- private:
-  std::vector<std::unique_ptr<QTcpServer>> servers_;
-};
-
 TEST_F(CliE2eTest, ScanListsEveryServerByPortInThePanelsOrderThenByHost) {
-  Listeners listeners;
-  listeners.Add("127.0.0.9", 8000);
-  listeners.Add("127.0.0.200", 80);
-  listeners.Add("127.0.0.3", 8000);
-  listeners.Add("127.0.0.7", 8080);
-  listeners.Add("127.0.0.8", 8001);  // a port not asked for
-  listeners.Add("127.0.1.5", 80);    // another /24
+  TcpListeners listeners;
+  ASSERT_TRUE(listeners.add("127.0.0.9", 8000));
+  ASSERT_TRUE(listeners.add("127.0.0.200", 80));
+  ASSERT_TRUE(listeners.add("127.0.0.3", 8000));
+  ASSERT_TRUE(listeners.add("127.0.0.7", 8080));
+  ASSERT_TRUE(listeners.add("127.0.0.8", 8001));  // a port not asked for
+  ASSERT_TRUE(listeners.add("127.0.1.5", 80));    // another /24
   const struct {
     QStringList arguments;
     QString out;
@@ -385,15 +361,15 @@ TEST_F(CliE2eTest, ScanListsEveryServerByPortInThePanelsOrderThenByHost) {
   }
 
   // On the private LAN the other hosts are absent: their probes run out of time.
-  listeners.Add("10.77.0.1", 8002);
+  ASSERT_TRUE(listeners.add("10.77.0.1", 8002));
   const CliRun lan = RunCli({"scan", "010.077.000.9", "--ports", "8002"});
   EXPECT_EQ(lan.exit_code, 0);
   EXPECT_EQ(lan.out, "10.77.0.1:8002\n");
 }
 
 TEST_F(CliE2eTest, ToolsRefuseBadInputWithTwoAndConnectNowhere) {
-  Listeners listeners;
-  for (const quint16 port : {80, 8000, 8080}) listeners.Add("127.0.0.1", port);
+  TcpListeners listeners;
+  for (const quint16 port : {80, 8000, 8080}) ASSERT_TRUE(listeners.add("127.0.0.1", port));
   const struct {
     QStringList arguments;
     QString message;
@@ -422,7 +398,7 @@ TEST_F(CliE2eTest, ToolsRefuseBadInputWithTwoAndConnectNowhere) {
     EXPECT_TRUE(run.err.contains(test.message)) << run.err.toStdString();
   }
   settle(300);
-  EXPECT_FALSE(listeners.AnyConnected());
+  EXPECT_FALSE(listeners.anyConnected());
 }
 
 // Sends what a WiFi module announces: `size` bytes carrying `port` at bytes 8 and 9.

@@ -30,25 +30,6 @@ constexpr std::size_t kTenMiB = 10 * 1024 * 1024;
 // Bounds on waiting only, so that a fault fails the test instead of hanging it.
 constexpr int kPatienceMs = 30000;
 
-Bytes RandomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  Bytes data(count);
-  for (auto& b : data) b = static_cast<std::uint8_t>(generator());
-  return data;
-}
-
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 // One lanthorn-cli relay, its standard error read line by line as it comes.
 class RelayProcess {
  public:
@@ -162,7 +143,7 @@ class CliRelayTest : public ::testing::Test {
   }
 
   Pty pty;
-  const int port = FreeLoopbackPort();
+  const int port = freeLoopbackPort();
   std::vector<int> clients;
 };
 
@@ -170,8 +151,8 @@ TEST_F(CliRelayTest, TenMiBOfRandomBytesPassUnchangedBothWaysAtOnce) {
   auto relay = StartRelay();
   const int client = Connect(*relay);
   ASSERT_GE(client, 0);
-  const Bytes up = RandomBytes(kTenMiB, 1);
-  const Bytes down = RandomBytes(kTenMiB, 2);
+  const Bytes up = randomBytes(kTenMiB, 1);
+  const Bytes down = randomBytes(kTenMiB, 2);
   Bytes at_device;
   bool up_written = false;
   bool down_written = false;
@@ -224,7 +205,7 @@ TEST_F(CliRelayTest, AStopSignalMidTransferEndsItCleanlyWithZero) {
     auto relay = StartRelay();
     const int client = Connect(*relay);
     ASSERT_GE(client, 0);
-    const Bytes up = RandomBytes(kTenMiB, 3);
+    const Bytes up = randomBytes(kTenMiB, 3);
     std::thread writer([&] { writeAll(client, up); });
     // Part of it has gone through when the stop comes.
     const Bytes first_part = readCount(pty.master, 256 * 1024);

@@ -11,12 +11,6 @@
 namespace lanthorn::testing {
 namespace {
 
-TestRecord Module(std::uint8_t last_mac_byte, std::uint8_t last_ip_byte) {
-  TestRecord record = TestRecord::WithMac(last_mac_byte);
-  record.localIp = {10, 77, 0, last_ip_byte};
-  return record;
-}
-
 // Three modules answering B, A, C, and the configurator that searches for them.
 class ConfigurationE2eTest : public ::testing::Test {
  protected:
@@ -37,9 +31,9 @@ class ConfigurationE2eTest : public ::testing::Test {
   }
   bool settReceived() const { return sim->CountLinesStartingWith("received SETT") > 0; }
 
-  const TestRecord b = Module(0x0B, 11);
-  const TestRecord a = Module(0x0A, 10);
-  const TestRecord c = Module(0x0C, 12);
+  const TestRecord b = TestRecord::OnTestLan(0x0B, 11);
+  const TestRecord a = TestRecord::OnTestLan(0x0A, 10);
+  const TestRecord c = TestRecord::OnTestLan(0x0C, 12);
   std::unique_ptr<Boardsim> sim = std::make_unique<Boardsim>(std::vector<TestRecord>{b, a, c});
   RunningApp app;
   ModalDriver driver;
@@ -183,7 +177,7 @@ class FaultyModulesE2eTest : public ConfigurationE2eTest {
   }
   static QString Mac(const TestRecord& record) { return QString::fromStdString(record.macText()); }
 
-  TestRecord odd = Module(0x0D, 13);
+  TestRecord odd = TestRecord::OnTestLan(0x0D, 13);
 };
 
 TEST_F(FaultyModulesE2eTest, EachModuleIsListedOnceAndOnlyTheRightMessagesAppear) {

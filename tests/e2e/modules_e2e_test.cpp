@@ -19,12 +19,6 @@
 namespace lanthorn::testing {
 namespace {
 
-TestRecord Module(std::uint8_t mac, std::uint8_t host) {
-  TestRecord record = TestRecord::WithMac(mac);
-  record.localIp = {10, 77, 0, host};
-  return record;
-}
-
 QString Dotted(const std::array<std::uint8_t, 4>& a) {
   return QString("%1.%2.%3.%4").arg(a[0]).arg(a[1]).arg(a[2]).arg(a[3]);
 }
@@ -99,11 +93,11 @@ class ModulesE2eTest : public ::testing::Test {
     return cells.join(' ');
   }
 
-  TestRecord a = Module(0x0A, 10);
-  TestRecord b = Module(0x0B, 9);
-  TestRecord c = Module(0x0C, 100);
-  TestRecord d = Module(0x0D, 10);  // a's address
-  TestRecord e = Module(0x0E, 1);   // this PC's address on lan0
+  TestRecord a = TestRecord::OnTestLan(0x0A, 10);
+  TestRecord b = TestRecord::OnTestLan(0x0B, 9);
+  TestRecord c = TestRecord::OnTestLan(0x0C, 100);
+  TestRecord d = TestRecord::OnTestLan(0x0D, 10);  // a's address
+  TestRecord e = TestRecord::OnTestLan(0x0E, 1);   // this PC's address on lan0
   std::unique_ptr<Boardsim> sim;
   RunningApp app;
   ModalDriver driver;

@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QFile>
 #include <QLineEdit>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "qt_test_support.h"
 
 namespace lanthorn::testing {
 namespace {
@@ -43,20 +43,6 @@ class RecordingStub {
 };
 
 // TCP servers on loopback addresses of this namespace.
-class Listeners {
- public:
-  void add(const char* address, quint16 port) {
-    auto server = std::make_unique<QTcpServer>();
-    if (!server->listen(QHostAddress(QString::fromLatin1(address)), port)) {
-      ADD_FAILURE() << "cannot listen on " << address << ":" << port;
-    }
-    servers_.push_back(std::move(server));
-  }
-
- private:
-  std::vector<std::unique_ptr<QTcpServer>> servers_;
-};
-
 // True when some pixel of the image is close to pure blue, as the listed entries are drawn.
 bool HasBlueText(const QImage& image) {
   for (int y = 0; y < image.height(); ++y) {
@@ -89,12 +75,12 @@ class NetworkToolsE2eTest : public ::testing::Test {
 };
 
 TEST_F(NetworkToolsE2eTest, ScanOfLoopbackListsExactlyTheListenersByPortThenHost) {
-  Listeners listeners;
-  listeners.add("127.0.0.9", 8000);
-  listeners.add("127.0.0.200", 80);
-  listeners.add("127.0.0.3", 8000);
-  listeners.add("127.0.0.7", 8080);
-  listeners.add("127.0.0.8", 8001);  // port not ticked
+  TcpListeners listeners;
+  ASSERT_TRUE(listeners.add("127.0.0.9", 8000));
+  ASSERT_TRUE(listeners.add("127.0.0.200", 80));
+  ASSERT_TRUE(listeners.add("127.0.0.3", 8000));
+  ASSERT_TRUE(listeners.add("127.0.0.7", 8080));
+  ASSERT_TRUE(listeners.add("127.0.0.8", 8001));  // port not ticked
   showPanel(7);
   tick({0, 1, 4});
   typeAddress("127.0.0.1");
@@ -128,8 +114,8 @@ TEST_F(NetworkToolsE2eTest, ScanOfLoopbackListsExactlyTheListenersByPortThenHost
 
 TEST_F(NetworkToolsE2eTest, SecondClickStopsAScanOfSilentHosts) {
   // On the private LAN every other host of 10.77.0.0/24 is absent: connects stay pending.
-  Listeners listeners;
-  listeners.add("10.77.0.1", 80);
+  TcpListeners listeners;
+  ASSERT_TRUE(listeners.add("10.77.0.1", 80));
   showPanel(7);
   tick({0, 1, 2, 3, 4});  // 1275 probes, more than a few budgets' worth
   typeAddress("10.77.0.1");

@@ -36,19 +36,6 @@ namespace {
 
 constexpr std::size_t kTenMiB = 10 * 1024 * 1024;
 
-Bytes randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  Bytes data(count);
-  for (auto& b : data) b = static_cast<std::uint8_t>(generator());
-  return data;
-}
-
-int freeLoopbackPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
 // Handles events until `done` holds; gives up after two minutes. No measure of speed.
 bool waitLong(const std::function<bool()>& done) {
   QTimer heartbeat;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <random>
 
 namespace lanthorn::testing {
 
@@ -95,6 +96,25 @@ int connectLoopbackClient(int port) {
     return -1;
   }
   return fd;
+}
+
+int freeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+Bytes randomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 generator(seed);
+  Bytes data(count);
+  for (auto& b : data) b = static_cast<std::uint8_t>(generator());
+  return data;
 }
 
 }  // namespace lanthorn::testing

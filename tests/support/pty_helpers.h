@@ -35,4 +35,10 @@ Bytes readAvailable(int fd);
 // A TCP client connected to 127.0.0.1:`port`; -1 when the connection is refused.
 int connectLoopbackClient(int port);
 
+// A TCP port on 127.0.0.1 that nothing listened on a moment ago.
+int freeLoopbackPort();
+
+// `count` bytes of every value, the same for the same seed.
+Bytes randomBytes(std::size_t count, unsigned seed);
+
 }  // namespace lanthorn::testing

@@ -1,5 +1,6 @@
 #include "qt_test_support.h"
 
+#include <QHostAddress>
 #include <algorithm>
 
 namespace lanthorn::testing {
@@ -33,6 +34,18 @@ int errorNumberOf(const std::function<void()>& call) {
     return failure.number();
   }
   return 0;
+}
+
+bool TcpListeners::add(const char* address, quint16 port) {
+  auto server = std::make_unique<QTcpServer>();
+  if (!server->listen(QHostAddress(QString::fromLatin1(address)), port)) return false;
+  servers_.push_back(std::move(server));
+  return true;
+}
+
+bool TcpListeners::anyConnected() const {
+  return std::any_of(servers_.begin(), servers_.end(),
+                     [](const auto& server) { return server->hasPendingConnections(); });
 }
 
 }  // namespace lanthorn::testing

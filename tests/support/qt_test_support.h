@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QTcpServer>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,5 +25,16 @@ SocketHandlers logInto(EventLog& log);
 
 // The error number a socket call fails with; 0 when it does not fail.
 int errorNumberOf(const std::function<void()>& call);
+
+// TCP servers on the given addresses, for the scans to find.
+class TcpListeners {
+ public:
+  // False when nothing can listen there.
+  bool add(const char* address, quint16 port);
+  bool anyConnected() const;
+
+ private:
+  std::vector<std::unique_ptr<QTcpServer>> servers_;
+};
 
 }  // namespace lanthorn::testing

@@ -97,6 +97,13 @@ struct TestRecord {
     record.mac[5] = last;
     return record;
   }
+
+  // A module of the private test LAN: MAC ending in `last_mac_byte`, at 10.77.0.`last_ip_byte`.
+  static TestRecord OnTestLan(std::uint8_t last_mac_byte, std::uint8_t last_ip_byte) {
+    TestRecord record = WithMac(last_mac_byte);
+    record.localIp = {10, 77, 0, last_ip_byte};
+    return record;
+  }
 };
 
 }  // namespace lanthorn::testing

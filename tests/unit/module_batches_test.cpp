@@ -11,12 +11,6 @@
 namespace lanthorn::testing {
 namespace {
 
-TestRecord Module(std::uint8_t mac, std::uint8_t host) {
-  TestRecord record = TestRecord::WithMac(mac);
-  record.localIp = {10, 77, 0, host};
-  return record;
-}
-
 Bytes Image(std::size_t size) {
   Bytes bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 11 + 5);
@@ -89,10 +83,10 @@ class ModuleBatchesTest : public AppFixture {
 
   std::set<std::string> refusing;
   const Bytes image = Image(2500);  // three chunks
-  const TestRecord a = Module(0x0A, 10);
-  const TestRecord b = Module(0x0B, 10);  // a's address
-  const TestRecord c = Module(0x0C, 11);
-  const TestRecord d = Module(0x0D, 12);
+  const TestRecord a = TestRecord::OnTestLan(0x0A, 10);
+  const TestRecord b = TestRecord::OnTestLan(0x0B, 10);  // a's address
+  const TestRecord c = TestRecord::OnTestLan(0x0C, 11);
+  const TestRecord d = TestRecord::OnTestLan(0x0D, 12);
 };
 
 TEST_F(ModuleBatchesTest, UploadAsksForTheFileThenPreviews_SharedAddressesAreRefusedAndNamed) {
@@ -216,7 +210,7 @@ TEST_F(ModuleBatchesTest, AFailedRowIsRetried_CancelEndsWaitingAndRunningRowsAli
 }
 
 TEST_F(ModuleBatchesTest, AddressPlanForModulesOnOneAddress_PreviewedThenOneSettEach) {
-  TestRecord e = Module(0x0E, 10);
+  TestRecord e = TestRecord::OnTestLan(0x0E, 10);
   e.dhcp = 1;
   search({a, b, e, c});
   ASSERT_EQ(app->boards.SelectedBoardKey, a.macText());
@@ -320,7 +314,7 @@ TEST_F(ModuleBatchesTest, CopySettingsFromTheCurrentRow_ARecordTheEditorCannotSh
   source.opMode = 2;
   source.serverPort = 9100;
   source.baudCode = 0xA0;
-  TestRecord odd = Module(0x0F, 13);
+  TestRecord odd = TestRecord::OnTestLan(0x0F, 13);
   odd.opMode = 3;
   search({source, d, odd});
   select({source, d, odd}, &source);

@@ -10,12 +10,6 @@
 namespace lanthorn::testing {
 namespace {
 
-TestRecord Module(std::uint8_t mac, std::uint8_t host) {
-  TestRecord record = TestRecord::WithMac(mac);
-  record.localIp = {10, 77, 0, host};
-  return record;
-}
-
 // The Modules window of the main window on fakes: its table follows the searches and saves.
 class ModulesWindowTest : public AppFixture {
  protected:
@@ -37,9 +31,9 @@ class ModulesWindowTest : public AppFixture {
     return *found;
   }
 
-  const TestRecord a = Module(0x0A, 10);
-  const TestRecord b = Module(0x0B, 10);  // a's address
-  const TestRecord c = Module(0x0C, 9);
+  const TestRecord a = TestRecord::OnTestLan(0x0A, 10);
+  const TestRecord b = TestRecord::OnTestLan(0x0B, 10);  // a's address
+  const TestRecord c = TestRecord::OnTestLan(0x0C, 9);
 };
 
 TEST_F(ModulesWindowTest, RowsFollowTheSearchWithTheirInterfaceAndANewSearchStartsAfresh) {
