@@ -15,7 +15,7 @@ constexpr char kNotFound[] = "Not found";
 constexpr char kUnchanged[] = "Unchanged";
 constexpr char kWouldSave[] = "Would save";
 // A plan is a spreadsheet's CSV; anything near this size is not one.
-constexpr std::uint64_t kMaxPlanBytes = 16 * 1024 * 1024;
+constexpr std::uint64_t kMaxPlanBytes = std::uint64_t{16} * 1024 * 1024;
 
 std::string ReadPlanText(Files& files, const std::string& path) {
   try {

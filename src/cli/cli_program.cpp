@@ -36,6 +36,7 @@ std::string VersionText() {
 
 std::vector<std::pair<std::string, std::string>> SubcommandHelps() {
   std::vector<std::pair<std::string, std::string>> helps;
+  helps.reserve(kSubcommands.size());
   for (const Subcommand& subcommand : kSubcommands)
     helps.emplace_back(subcommand.name, subcommand.help);
   return helps;

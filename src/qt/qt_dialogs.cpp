@@ -170,6 +170,7 @@ std::optional<std::vector<std::string>> QtDialogs::askForTexts(const TextsReques
   column->addWidget(buttons);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   std::vector<std::string> texts;
+  texts.reserve(boxes.size());
   for (const QLineEdit* box : boxes) texts.push_back(box->text().trimmed().toStdString());
   return texts;
 }

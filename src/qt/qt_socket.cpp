@@ -13,7 +13,7 @@ namespace lanthorn {
 
 namespace {
 
-constexpr qint64 kTcpReadAheadBytes = 64 * 1024;
+constexpr qint64 kTcpReadAheadBytes = qint64{64} * 1024;
 
 std::string addressText(const QHostAddress& address) {
   bool is_ipv4 = false;

@@ -209,7 +209,7 @@ void ModuleBatches::UploadFirmware() {
     last_[row->mac] = Kind::kFirmware;
   }
   firmware_.SetLimit(limit);
-  firmware_.Start(targets, [files = &platform_.files, path] { return files->Open(path); });
+  firmware_.Start(targets, [files = &platform_.files, path = path] { return files->Open(path); });
   UpdateButtons();
 }
 

@@ -27,7 +27,7 @@ void FirmwareBatch::SetLimit(int uploads_at_once) {
   Pump();
 }
 
-void FirmwareBatch::Start(const std::vector<FirmwareTarget>& targets, FileOpener open) {
+void FirmwareBatch::Start(const std::vector<FirmwareTarget>& targets, const FileOpener& open) {
   for (const FirmwareTarget& target : targets) {
     const std::string mac = MacKeyText(target.record.Mac);
     FirmwareBatchRow* row = Row(mac);

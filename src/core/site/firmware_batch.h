@@ -57,7 +57,7 @@ class FirmwareBatch : private FirmwareSendListener {
   void SetLimit(int uploads_at_once);
   // Queues every target behind the rows waiting already; a module that has a row already
   // keeps it, and is queued again only when its row has ended.
-  void Start(const std::vector<FirmwareTarget>& targets, FileOpener open);
+  void Start(const std::vector<FirmwareTarget>& targets, const FileOpener& open);
   // Queues a row that failed or was cancelled again, with the file of its batch.
   void Retry(const std::string& mac);
   // Waiting rows end at once, running ones once their connection is closed: all "Cancelled".

@@ -173,7 +173,9 @@ void SettingsBatch::Finished(const std::string& mac, const SettingsWriteResult& 
   ReportIfOver();
 }
 
-void SettingsBatch::HeardLate(std::string mac, const ConfigArrival& answer) {
+// `mac` is a copy on purpose: the handler that passes it is the one reset here.
+void SettingsBatch::HeardLate(std::string mac,  // NOLINT(performance-unnecessary-value-param)
+                              const ConfigArrival& answer) {
   WriteOf(mac).late.reset();
   SettingsBatchRow* row = Row(mac);
   if (row == nullptr) return;
