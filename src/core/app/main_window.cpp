@@ -61,7 +61,7 @@ frmNMCConf::frmNMCConf(WindowPlatform& platform, StatusWindowViewFactory statusW
       modules(boards, platform, configChannel),
       platform_(platform),
       status_window_views_(std::move(statusWindowViews)),
-      timer1_(platform.eventLoop.createTimer()) {
+      Timer1(platform.eventLoop.createTimer()) {
   window.setGeometry({0, 0, TwipsToPixels(15165), TwipsToPixels(kClientHeightTwips)});
   Picture1.setGeometry(TwipsGeometry(0, 0, 9495, 615));
   TabStrip1.setGeometry(TwipsGeometry(120, 720, 9015, 6240));
@@ -76,7 +76,7 @@ frmNMCConf::frmNMCConf(WindowPlatform& platform, StatusWindowViewFactory statusW
   Label21.setCaption("zigbee");
   Label22.setCaption("dashbox");
 
-  timer1_->setTickHandler([this] { timer1_->setEnabled(false); });
+  Timer1->setTickHandler([this] { Timer1->setEnabled(false); });
   TabStrip1.clicked.connect([this] { TabStrip1_Click(); });
   configuration.fields.Label25.doubleClicked.connect(
       [this] { browserLauncher.OpenInBrowser(configuration.fields.txtIP.text()); });
@@ -152,9 +152,9 @@ void frmNMCConf::Toolbar1_ButtonClick(const std::string& key) {
 }
 
 void frmNMCConf::Dly(int dlytime) {
-  timer1_->setInterval(dlytime);
-  timer1_->setEnabled(true);
-  while (timer1_->enabled()) platform_.eventLoop.waitForEvents();
+  Timer1->setInterval(dlytime);
+  Timer1->setEnabled(true);
+  while (Timer1->enabled()) platform_.eventLoop.waitForEvents();
 }
 
 void frmNMCConf::WifiEthernetText() {

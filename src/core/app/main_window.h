@@ -87,7 +87,7 @@ class frmNMCConf : public Delay, public StatusWindowHost {
  private:
   WindowPlatform& platform_;
   StatusWindowViewFactory status_window_views_;
-  std::unique_ptr<Timer> timer1_;
+  std::unique_ptr<Timer> Timer1;
   std::unique_ptr<frmState> status_window_;
 };
 

@@ -17,40 +17,40 @@ frmState::frmState(Platform& platform, BoardState& state, FirmwareTransfer& tran
       diagnostics_(platform.diagnostics),
       state_(state),
       transfer_(transfer),
-      timer1_(platform.eventLoop.createTimer()),
-      timer2_(platform.eventLoop.createTimer()),
-      timer3_(platform.eventLoop.createTimer()),
-      winsock_up_(platform.sockets.createSocket(SocketProtocol::Tcp, "winsockUP")) {
+      Timer1(platform.eventLoop.createTimer()),
+      Timer2(platform.eventLoop.createTimer()),
+      Timer3(platform.eventLoop.createTimer()),
+      winsockUP(platform.sockets.createSocket(SocketProtocol::Tcp, "winsockUP")) {
   window.setCaption(kStatusWindowCaption);
   lblTxt.setCaption(kWaiting);
   ProgressFile.setMaximum(100);
   cmdOK.setCaption("Close");
 
-  timer1_->setTickHandler([this] { Timer1Tick(); });
-  timer2_->setTickHandler([this] { Timer2Tick(); });
-  timer3_->setTickHandler([this] { UploadOver(); });
-  timer3_->setInterval(kUploadEndInterval);
+  Timer1->setTickHandler([this] { Timer1Tick(); });
+  Timer2->setTickHandler([this] { Timer2Tick(); });
+  Timer3->setTickHandler([this] { UploadOver(); });
+  Timer3->setInterval(kUploadEndInterval);
   SocketHandlers handlers;
   handlers.connect = [this] { Transfer(); };
   handlers.close = [this] { UploadOver(); };
   handlers.error = [this](int, const std::string&) { OnUploadError(); };
-  winsock_up_->setHandlers(std::move(handlers));
+  winsockUP->setHandlers(std::move(handlers));
   cmdOK.clicked.connect([this] { OnCloseClicked(); });
 
   // Load event.
   cmdOK.setVisible(false);
   frameProgress.setVisible(true);
   ResetProgress();
-  timer1_->setInterval(0);
-  timer2_->setInterval(0);
-  timer1_->setEnabled(false);
-  timer2_->setEnabled(false);
-  timer3_->setEnabled(false);
+  Timer1->setInterval(0);
+  Timer2->setInterval(0);
+  Timer1->setEnabled(false);
+  Timer2->setEnabled(false);
+  Timer3->setEnabled(false);
 }
 
 frmState::~frmState() {
   // The connection ends with the window.
-  winsock_up_->close();
+  winsockUP->close();
 }
 
 void frmState::ResetProgress() {
@@ -75,10 +75,10 @@ void frmState::ShowMsg() {
     case operation_state::kUploading:
       lblTxt.setCaption(kProcessing);
       result_interval = 0;
-      winsock_up_->setRemoteHost(state_.UploadHost);
-      winsock_up_->setRemotePort(kFirmwarePort);
+      winsockUP->setRemoteHost(state_.UploadHost);
+      winsockUP->setRemotePort(kFirmwarePort);
       try {
-        winsock_up_->connect();
+        winsockUP->connect();
       } catch (const SocketError&) {
         // A connect that cannot even start is a refused connection.
         OnUploadError();
@@ -96,15 +96,15 @@ void frmState::ShowMsg() {
   cmdOK.setVisible(false);
   frameProgress.setVisible(true);
   ResetProgress();
-  timer1_->setInterval(result_interval);
-  timer2_->setInterval(static_cast<int>(std::lround(result_interval / kProgressSteps)));
-  timer1_->setEnabled(true);
-  timer2_->setEnabled(true);
+  Timer1->setInterval(result_interval);
+  Timer2->setInterval(static_cast<int>(std::lround(result_interval / kProgressSteps)));
+  Timer1->setEnabled(true);
+  Timer2->setEnabled(true);
 }
 
 void frmState::CloseWindow() {
-  timer1_->setEnabled(false);
-  timer2_->setEnabled(false);
+  Timer1->setEnabled(false);
+  Timer2->setEnabled(false);
   switch (state_.OperationState) {
     case operation_state::kIdle:
       lblTxt.setCaption(kInvalidState);
@@ -132,8 +132,8 @@ void frmState::CloseWindow() {
 }
 
 void frmState::Timer1Tick() {
-  timer1_->setEnabled(false);
-  timer2_->setEnabled(false);
+  Timer1->setEnabled(false);
+  Timer2->setEnabled(false);
   CloseWindow();
 }
 
@@ -163,9 +163,9 @@ void frmState::Transfer() {
     ProgressFile.setValue(0);
     ProgressFile.setText(UploadProgressText(0, length));
 
-    winsock_up_->sendData(prefix);
+    winsockUP->sendData(prefix);
     PauseUntil(send->lengthCheckDue());
-    if (winsock_up_->state() != socket_state::kConnected) {
+    if (winsockUP->state() != socket_state::kConnected) {
       throw SocketError(socket_error::kInvalidOperation, "Connection lost before the file");
     }
     while (send->moreChunks()) {
@@ -174,17 +174,17 @@ void frmState::Transfer() {
       // A module that hung up during the pause is heard of only through its Close event;
       // without looking first, the next chunk would go out as if it had been taken.
       loop_.processEvents();
-      if (winsock_up_->state() != socket_state::kConnected) {
+      if (winsockUP->state() != socket_state::kConnected) {
         throw SocketError(socket_error::kInvalidOperation, "Connection lost during the file");
       }
-      winsock_up_->sendData(bytes);
+      winsockUP->sendData(bytes);
       send->ChunkHandedOver(loop_.nowMs());
       loop_.processEvents();
       ProgressFile.setValue(static_cast<double>(send->sent()));
       ProgressFile.setText(UploadProgressText(send->sent(), length));
     }
     send->Finish();
-    timer3_->setEnabled(true);
+    Timer3->setEnabled(true);
   } catch (const std::exception& failure) {
     ReportUnexpected<SocketError, FileError>(diagnostics_, "Transfer", failure);
     ProgressFile.setValue(0);
@@ -201,8 +201,8 @@ void frmState::Judge(FirmwareVerdict verdict) {
       return;
     case FirmwareVerdict::kDelivered:
       upload_ended_ = true;
-      timer3_->setEnabled(false);
-      winsock_up_->close();
+      Timer3->setEnabled(false);
+      winsockUP->close();
       state_.UploadEnded();
       ShowMsg();
       return;
@@ -212,10 +212,10 @@ void frmState::Judge(FirmwareVerdict verdict) {
 // Timer3, or the module closing the connection. A close before the whole file went out is
 // a failed upload, not a module restarting with its new firmware.
 void frmState::UploadOver() {
-  timer3_->setEnabled(false);
+  Timer3->setEnabled(false);
   if (upload_ended_) return;
   FirmwareSend* send = transfer_.PreparedSend();
-  Judge(send != nullptr ? send->ConnectionEnded(winsock_up_->bytesToWrite())
+  Judge(send != nullptr ? send->ConnectionEnded(winsockUP->bytesToWrite())
                         : FirmwareVerdict::kFailed);
 }
 
@@ -223,8 +223,8 @@ void frmState::UploadFailed() {
   if (upload_ended_) return;
   upload_ended_ = true;
   if (FirmwareSend* send = transfer_.PreparedSend()) send->Fail();
-  timer3_->setEnabled(false);
-  winsock_up_->close();
+  Timer3->setEnabled(false);
+  winsockUP->close();
   CloseWindow();
 }
 
@@ -233,7 +233,7 @@ void frmState::OnUploadError() {
   FirmwareSend* send = transfer_.PreparedSend();
   // After the last chunk an error is the module restarting, unless bytes were still
   // waiting to go out.
-  Judge(send != nullptr ? send->ConnectionError(winsock_up_->bytesToWrite())
+  Judge(send != nullptr ? send->ConnectionError(winsockUP->bytesToWrite())
                         : FirmwareVerdict::kFailed);
 }
 

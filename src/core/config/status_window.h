@@ -82,10 +82,10 @@ class frmState {
   FirmwareTransfer& transfer_;
   std::int16_t ten = 0;  // the progress animation's step
   bool upload_ended_ = false;
-  std::unique_ptr<Timer> timer1_;
-  std::unique_ptr<Timer> timer2_;
-  std::unique_ptr<Timer> timer3_;
-  std::unique_ptr<Socket> winsock_up_;
+  std::unique_ptr<Timer> Timer1;
+  std::unique_ptr<Timer> Timer2;
+  std::unique_ptr<Timer> Timer3;
+  std::unique_ptr<Socket> winsockUP;
 };
 
 // Puts a status window on screen modally over the main window.
