@@ -29,10 +29,10 @@ namespace {
 struct SearchFigures {
   int answered = 0;
   int rows = 0;
-  int distinctKeys = 0;
-  int tableEntries = 0;  // board table entries after the search
-  double msToLastRow = -1;
-  double msToSearchEnd = -1;
+  int distinct_keys = 0;
+  int table_entries = 0;  // board table entries after the search
+  double ms_to_last_row = -1;
+  double ms_to_search_end = -1;
 };
 
 bool WaitForLine(QProcess& process, const QByteArray& line, int timeout_ms) {
@@ -81,20 +81,20 @@ SearchFigures Search(lanthorn::frmNMCConf& window, AnswerCounter& answers) {
   auto& list = window.configuration.fields.ListBoards;
   std::size_t last_count = 0;
   list.changed.connect([&] {
-    if (list.rows().size() > last_count) figures.msToLastRow = clock.nsecsElapsed() / 1e6;
+    if (list.rows().size() > last_count) figures.ms_to_last_row = clock.nsecsElapsed() / 1e6;
     last_count = list.rows().size();
   });
 
   clock.start();
   window.configuration.fields.Command1.click();  // returns once the search wait is over
-  figures.msToSearchEnd = clock.nsecsElapsed() / 1e6;
+  figures.ms_to_search_end = clock.nsecsElapsed() / 1e6;
   figures.answered = answers.sent() - sent_before;
 
   figures.rows = static_cast<int>(list.rows().size());
   std::set<std::string> keys;
   for (const auto& row : list.rows()) keys.insert(row.key);
-  figures.distinctKeys = static_cast<int>(keys.size());
-  figures.tableEntries = static_cast<int>(window.boards.BoardTable.size());
+  figures.distinct_keys = static_cast<int>(keys.size());
+  figures.table_entries = static_cast<int>(window.boards.BoardTable.size());
   return figures;
 }
 
@@ -102,7 +102,7 @@ SearchFigures Search(lanthorn::frmNMCConf& window, AnswerCounter& answers) {
 int GrantedReceiveBuffer(int bytes) {
   QUdpSocket probe;
   if (!probe.bind(QHostAddress::LocalHost, 0)) return -1;
-  if (bytes > 0) return lanthorn::setReceiveBuffer(probe, bytes);
+  if (bytes > 0) return lanthorn::SetReceiveBuffer(probe, bytes);
   return probe.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
 }
 
@@ -139,12 +139,12 @@ bool Run(int modules, int rcvbuf, int rounds, int answers_per_ms) {
     for (int round = 1; round <= rounds; ++round) {
       const SearchFigures figures = Search(configurator.model(), answers);
       const bool each_once =
-          figures.distinctKeys == figures.rows && figures.tableEntries == figures.rows;
+          figures.distinct_keys == figures.rows && figures.table_entries == figures.rows;
       all_listed = all_listed && figures.rows == figures.answered && each_once;
       std::printf("%-8d %-9d %-9d %-6d %-9d %-7d %-6d %-5s %-10.1f %-10.1f\n", modules, rcvbuf,
                   GrantedReceiveBuffer(rcvbuf), round, figures.answered, figures.rows,
-                  figures.answered - figures.rows, each_once ? "yes" : "NO", figures.msToLastRow,
-                  figures.msToSearchEnd);
+                  figures.answered - figures.rows, each_once ? "yes" : "NO", figures.ms_to_last_row,
+                  figures.ms_to_search_end);
       std::fflush(stdout);
     }
   }

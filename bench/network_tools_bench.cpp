@@ -52,11 +52,11 @@ double TimeNmap(const QString& ports, int* open_found) {
 }
 
 void BenchScan(lanthorn::frmNMCConf& model, int port_count) {
-  lanthorn::ServerScan& scan = model.serverScan;
+  lanthorn::ServerScan& scan = model.server_scan;
   for (std::size_t i = 0; i < scan.Check1.size(); ++i) {
-    scan.Check1[i]->setValue(static_cast<int>(i) < port_count ? 1 : 0);
+    scan.Check1[i]->SetValue(static_cast<int>(i) < port_count ? 1 : 0);
   }
-  scan.Text3_0.setText(std::string(kPrefix) + "1");
+  scan.Text3_0.SetText(std::string(kPrefix) + "1");
   scan.ScanAddress = scan.Text3_0.text();
   QElapsedTimer clock;
   clock.start();
@@ -75,7 +75,7 @@ void BenchScan(lanthorn::frmNMCConf& model, int port_count) {
 }
 
 void BenchAnnouncements(lanthorn::frmNMCConf& model, int count) {
-  lanthorn::WifiListener& listener = model.wifiListener;
+  lanthorn::WifiListener& listener = model.wifi_listener;
   listener.Command5.click();
   QProcess sender;
   QElapsedTimer clock;

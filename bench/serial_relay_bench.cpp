@@ -53,7 +53,7 @@
 namespace {
 
 using lanthorn::Bytes;
-using lanthorn::testing::freeLoopbackPort;
+using lanthorn::testing::FreeLoopbackPort;
 using Clock = std::chrono::steady_clock;
 
 struct Figures {
@@ -86,7 +86,7 @@ struct Pty {
     ::tcsetattr(master, TCSANOW, &tio);
     drain();
   }
-  bool rawNow() const {
+  bool RawNow() const {
     termios tio{};
     return ::tcgetattr(master, &tio) == 0 && (tio.c_lflag & (ICANON | ECHO)) == 0;
   }
@@ -100,7 +100,7 @@ struct Pty {
   }
 };
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(fd, data + done, std::min<std::size_t>(size - done, 65536));
@@ -112,7 +112,7 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 // Reads `count` bytes into `out`; false after 10 s of silence or an error.
-bool readCount(int fd, std::size_t count, Bytes* out) {
+bool ReadCount(int fd, std::size_t count, Bytes* out) {
   std::uint8_t buffer[65536];
   std::size_t got = 0;
   while (got < count) {
@@ -127,15 +127,15 @@ bool readCount(int fd, std::size_t count, Bytes* out) {
   return true;
 }
 
-int connectTo(int port) {
-  const int fd = lanthorn::testing::connectLoopbackClient(port);
+int ConnectTo(int port) {
+  const int fd = lanthorn::testing::ConnectLoopbackClient(port);
   if (fd < 0) return -1;
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return fd;
 }
 
-double mibPerSecond(std::size_t bytes, Clock::duration elapsed) {
+double MibPerSecond(std::size_t bytes, Clock::duration elapsed) {
   return static_cast<double>(bytes) / (1024.0 * 1024.0) /
          std::chrono::duration<double>(elapsed).count();
 }
@@ -146,12 +146,12 @@ std::optional<double> transfer(int from, int to, const Bytes& data) {
   received.reserve(data.size());
   bool read_ok = false;
   const auto start = Clock::now();
-  std::thread reader([&] { read_ok = readCount(to, data.size(), &received); });
-  const bool write_ok = writeAll(from, data.data(), data.size());
+  std::thread reader([&] { read_ok = ReadCount(to, data.size(), &received); });
+  const bool write_ok = WriteAll(from, data.data(), data.size());
   reader.join();
   const auto elapsed = Clock::now() - start;
   if (!write_ok || !read_ok || received != data) return std::nullopt;
-  return mibPerSecond(data.size(), elapsed);
+  return MibPerSecond(data.size(), elapsed);
 }
 
 // The client side of a run against whatever listens on `port` and drives `pty`.
@@ -161,7 +161,7 @@ Figures measure(const std::string& tool, int port, Pty& pty, const Bytes& up, co
   f.tool = tool;
   int client = -1;
   const auto give_up = Clock::now() + std::chrono::seconds(10);
-  while ((client = connectTo(port)) < 0 && Clock::now() < give_up) {
+  while ((client = ConnectTo(port)) < 0 && Clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (client < 0) {
@@ -169,7 +169,7 @@ Figures measure(const std::string& tool, int port, Pty& pty, const Bytes& up, co
     return f;
   }
   // The tool opens and configures the terminal once the client is in.
-  while (!pty.rawNow() && Clock::now() < give_up) {
+  while (!pty.RawNow() && Clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -193,7 +193,7 @@ Figures measure(const std::string& tool, int port, Pty& pty, const Bytes& up, co
       pollfd p{pty.master, POLLIN, 0};
       if (::poll(&p, 1, 50) <= 0) continue;
       const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
-      if (n > 0) writeAll(pty.master, buffer, static_cast<std::size_t>(n));
+      if (n > 0) WriteAll(pty.master, buffer, static_cast<std::size_t>(n));
     }
   });
   std::vector<double> trips;
@@ -201,7 +201,7 @@ Figures measure(const std::string& tool, int port, Pty& pty, const Bytes& up, co
   bool echo_ok = true;
   for (int i = 0; i < echoes + 100 && echo_ok; ++i) {
     const auto start = Clock::now();
-    echo_ok = writeAll(client, &byte, 1) && readCount(client, 1, nullptr);
+    echo_ok = WriteAll(client, &byte, 1) && ReadCount(client, 1, nullptr);
     if (i >= 100) {
       trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
@@ -224,19 +224,19 @@ Figures measure(const std::string& tool, int port, Pty& pty, const Bytes& up, co
 
 class BenchDialogs : public lanthorn::Dialogs {
  public:
-  lanthorn::MessageAnswer messageBox(const lanthorn::MessageBoxRequest& request) override {
+  lanthorn::MessageAnswer MessageBox(const lanthorn::MessageBoxRequest& request) override {
     std::fprintf(stderr, "relay says: %s\n", request.text.c_str());
-    return lanthorn::MessageAnswer::No;
+    return lanthorn::MessageAnswer::kNo;
   }
-  std::optional<std::string> openFile(const lanthorn::FileOpenRequest&) override { return {}; }
-  std::optional<std::string> saveFile(const lanthorn::FileSaveRequest&) override { return {}; }
-  std::optional<std::vector<std::string>> askForTexts(const lanthorn::TextsRequest&) override {
+  std::optional<std::string> OpenFile(const lanthorn::FileOpenRequest&) override { return {}; }
+  std::optional<std::string> SaveFile(const lanthorn::FileSaveRequest&) override { return {}; }
+  std::optional<std::vector<std::string>> AskForTexts(const lanthorn::TextsRequest&) override {
     return {};
   }
 };
 class BenchPointer : public lanthorn::MousePointer {
  public:
-  void setShape(lanthorn::PointerShape) override {}
+  void SetShape(lanthorn::PointerShape) override {}
 };
 class BenchDelay : public lanthorn::Delay {
  public:
@@ -251,7 +251,7 @@ class NoBrowser : public lanthorn::BrowserOpener {
   void OpenInBrowser(const std::string&) override {}
 };
 
-Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
+Figures RunRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   QTemporaryDir settings_dir;
   QTemporaryDir missing;
   lanthorn::QtEventLoop loop;
@@ -272,7 +272,7 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   for (int n = 1; n <= lanthorn::kComPortCount; ++n) {
     const std::string path =
         n == 1 ? pty.path : missing.filePath("none" + QString::number(n)).toStdString();
-    settings.saveSetting("ZANTE", "ComPorts", "COM" + std::to_string(n), path);
+    settings.SaveSetting("ZANTE", "ComPorts", "COM" + std::to_string(n), path);
   }
   BenchDelay delay;
   NoBrowser browser;
@@ -281,7 +281,9 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   struct Bridge {
     Bridge(lanthorn::WindowPlatform& p, lanthorn::Delay& d, lanthorn::BrowserOpener& b,
            lanthorn::WindowState& w)
-        : com(p, d, engine, w), relay(p, engine, b), engine(p.serialPorts, p.sockets, com, relay) {}
+        : com(p, d, engine, w),
+          relay(p, engine, b),
+          engine(p.serial_ports, p.sockets, com, relay) {}
     lanthorn::ComPort com;
     lanthorn::TcpRelay relay;
     lanthorn::SerialRelay engine;
@@ -290,8 +292,8 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   pty.reset();
   bridge.com.SelectedComPort = 1;
   bridge.com.Command20_0.click();
-  const int port = freeLoopbackPort();
-  bridge.relay.Text24_0.setText(std::to_string(port));
+  const int port = FreeLoopbackPort();
+  bridge.relay.Text24_0.SetText(std::to_string(port));
   bridge.relay.Command25_0.click();
   if (!bridge.engine.PortOpen() ||
       bridge.engine.RelayState() != lanthorn::socket_state::kListening) {
@@ -306,7 +308,7 @@ Figures runRelay(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
     figures = measure("window", port, pty, up, down, echoes);
     done = true;
   });
-  while (!done) loop.waitForEvents();
+  while (!done) loop.WaitForEvents();
   client.join();
   bridge.relay.Command25_1.click();
   bridge.com.Command20_1.click();
@@ -340,10 +342,10 @@ bool have(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-Figures runSocat(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
+Figures RunSocat(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   if (!have("socat")) return {"socat", false, "not installed (bench/install-relay-tools.sh)"};
   pty.reset();
-  const int port = freeLoopbackPort();
+  const int port = FreeLoopbackPort();
   const pid_t pid =
       spawn({"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
              "FILE:" + pty.path + ",raw,echo=0,b19200"});
@@ -352,10 +354,10 @@ Figures runSocat(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   return f;
 }
 
-Figures runSer2net(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
+Figures RunSer2net(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   if (!have("ser2net")) return {"ser2net", false, "not installed (bench/install-relay-tools.sh)"};
   pty.reset();
-  const int port = freeLoopbackPort();
+  const int port = FreeLoopbackPort();
   QTemporaryDir dir;
   const std::string config = dir.filePath("ser2net.yaml").toStdString();
   std::ofstream(config) << "connection: &bench\n"
@@ -375,9 +377,9 @@ Figures runSer2net(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   return f;
 }
 
-Figures runHeadless(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
+Figures RunHeadless(Pty& pty, const Bytes& up, const Bytes& down, int echoes) {
   pty.reset();
-  const int port = freeLoopbackPort();
+  const int port = FreeLoopbackPort();
   const pid_t pid =
       spawn({LANTHORN_CLI, "relay", "--device", pty.path, "--port", std::to_string(port)});
   Figures f = measure("headless", port, pty, up, down, echoes);
@@ -397,7 +399,7 @@ struct Spread {
   double high = 0;
 };
 
-Spread spreadOf(std::vector<double> values) {
+Spread SpreadOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -439,10 +441,10 @@ int main(int argc, char** argv) {
       "One pseudo-terminal (%s), TCP on 127.0.0.1, %zu MiB random each way, "
       "%d echoes of 1 byte, %d rounds\n\n",
       pty.path.c_str(), mib, echoes, rounds);
-  std::vector<Tool> tools = {{"socat", runSocat, {}, {}, {}, {}, {}},
-                             {"ser2net", runSer2net, {}, {}, {}, {}, {}},
-                             {"headless", runHeadless, {}, {}, {}, {}, {}},
-                             {"window", runRelay, {}, {}, {}, {}, {}}};
+  std::vector<Tool> tools = {{"socat", RunSocat, {}, {}, {}, {}, {}},
+                             {"ser2net", RunSer2net, {}, {}, {}, {}, {}},
+                             {"headless", RunHeadless, {}, {}, {}, {}, {}},
+                             {"window", RunRelay, {}, {}, {}, {}, {}}};
   for (int round = 0; round < rounds; ++round) {
     // Each round starts with the next tool, so none always runs first or last.
     for (std::size_t k = 0; k < tools.size(); ++k) {
@@ -470,9 +472,9 @@ int main(int argc, char** argv) {
       downs.push_back(f.down_mib_s);
       trips.push_back(f.echo_us);
     }
-    tool.up = spreadOf(ups);
-    tool.down = spreadOf(downs);
-    tool.echo = spreadOf(trips);
+    tool.up = SpreadOf(ups);
+    tool.down = SpreadOf(downs);
+    tool.echo = SpreadOf(trips);
     const auto cell = [](const Spread& s) {
       char text[64];
       std::snprintf(text, sizeof text, "%8.1f (%7.1f-%7.1f)", s.median, s.low, s.high);

@@ -168,7 +168,7 @@ BatchRun RunBatch(lanthorn::Platform& platform, lanthorn::ConfigChannel& channel
     double shortest_gap = 1e9;
     bool over = false;
   } listener;
-  lanthorn::FirmwareBatch batch(channel, platform.sockets, platform.eventLoop, listener);
+  lanthorn::FirmwareBatch batch(channel, platform.sockets, platform.event_loop, listener);
   listener.batch = &batch;
   listener.clock.start();
   batch.SetLimit(static_cast<int>(targets.size()));
@@ -176,7 +176,7 @@ BatchRun RunBatch(lanthorn::Platform& platform, lanthorn::ConfigChannel& channel
   QElapsedTimer clock;
   clock.start();
   batch.Start(targets, [bytes] { return std::make_unique<BytesReader>(bytes); });
-  while (!listener.over && clock.elapsed() < 300000) platform.eventLoop.waitForEvents();
+  while (!listener.over && clock.elapsed() < 300000) platform.event_loop.WaitForEvents();
   BatchRun run;
   run.total_ms = clock.nsecsElapsed() / 1e6;
   run.shortest_handover_gap_ms = listener.shortest_gap;
@@ -223,9 +223,9 @@ int ManyAtOnce(int count) {
     std::vector<lanthorn::ConfigArrival> boards;
     bool ended = false;
   } found;
-  lanthorn::Discovery discovery(channel, platform.eventLoop, found);
+  lanthorn::Discovery discovery(channel, platform.event_loop, found);
   discovery.Start({lanthorn::kDiscoveryWaitMs, true});
-  while (!found.ended) platform.eventLoop.waitForEvents();
+  while (!found.ended) platform.event_loop.WaitForEvents();
   if (found.boards.size() != static_cast<std::size_t>(count)) {
     std::fprintf(stderr, "%zu modules answered, not %d\n", found.boards.size(), count);
     return 1;

@@ -88,9 +88,9 @@ int Apply(const std::vector<std::string>& arguments, Platform& platform, Console
 
   if (!dry_run && !targets.empty()) {
     BatchOver over;
-    SettingsBatch batch(channel, platform.eventLoop, over, kSaveResultInterval);
+    SettingsBatch batch(channel, platform.event_loop, over, kSaveResultInterval);
     batch.Start(targets);
-    while (batch.busy()) platform.eventLoop.waitForEvents();
+    while (batch.busy()) platform.event_loop.WaitForEvents();
     for (auto& [mac, result] : results) {
       const SettingsBatchRow* row = batch.Find(mac);
       if (row == nullptr) continue;

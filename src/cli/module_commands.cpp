@@ -210,7 +210,7 @@ int Set(const std::vector<std::string>& arguments, Platform& platform, Console& 
   if (changes.empty()) console.err << key << ": no field changes; its record is sent as it is\n";
 
   WriteWait wait;
-  SettingsWrite write(channel, platform.eventLoop, wait);
+  SettingsWrite write(channel, platform.event_loop, wait);
   SettingsWriteOptions options;
   options.wait_ms = wait_ms;
   options.route = BoardRoute{answer->interface.index};
@@ -219,7 +219,7 @@ int Set(const std::vector<std::string>& arguments, Platform& platform, Console& 
   } catch (const SocketError& error) {
     throw CliError(kExitRefused, std::string("The settings could not be sent: ") + error.what());
   }
-  while (!wait.result()) platform.eventLoop.waitForEvents();
+  while (!wait.result()) platform.event_loop.WaitForEvents();
   const bool confirmed = wait.result()->outcome == SettingsWriteResult::Outcome::kConfirmed;
   console.out << key << " " << (confirmed ? "Saved" : "Not confirmed") << "\n";
   console.out.flush();

@@ -12,7 +12,7 @@ void BindChannel(ConfigChannel& channel) {
 }
 
 ModuleSearch::ModuleSearch(Platform& platform, ConfigChannel& channel)
-    : platform_(platform), discovery_(channel, platform.eventLoop, *this) {}
+    : platform_(platform), discovery_(channel, platform.event_loop, *this) {}
 
 void ModuleSearch::Run(int wait_ms, const std::optional<MacBytes>& until) {
   table_.SetInterfaces(platform_.interfaces.list());
@@ -22,7 +22,7 @@ void ModuleSearch::Run(int wait_ms, const std::optional<MacBytes>& until) {
   } catch (const SocketError& error) {
     throw CliError(kExitRefused, std::string("The search could not be sent: ") + error.what());
   }
-  while (discovery_.running()) platform_.eventLoop.waitForEvents();
+  while (discovery_.running()) platform_.event_loop.WaitForEvents();
 }
 
 const ConfigArrival* ModuleSearch::Answer(const std::string& mac) const {

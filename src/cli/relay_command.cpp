@@ -110,7 +110,7 @@ int Relay(const std::vector<std::string>& arguments, Platform& platform, Console
   std::string device;
   if (parsed.has("com")) {
     const int com = NumberOption("com", *parsed.value("com"), 1, kComPortCount);
-    device = ComDevicePath(platform.settings, platform.serialPorts, com);
+    device = ComDevicePath(platform.settings, platform.serial_ports, com);
   } else {
     device = *parsed.value("device");
     if (device.empty()) throw UsageError("--device needs a path");
@@ -122,7 +122,7 @@ int Relay(const std::vector<std::string>& arguments, Platform& platform, Console
   // From here on a stop ends the run cleanly, also while the port is being opened.
   console.watch_stop_signals();
   RelayReport report(console.err);
-  SerialRelay relay(platform.serialPorts, platform.sockets, report, report, "relay");
+  SerialRelay relay(platform.serial_ports, platform.sockets, report, report, "relay");
   try {
     relay.OpenPort(device, {std::to_string(baud) + ",N,8,1", kPieceBytes});
   } catch (const SerialPortError& failure) {
@@ -137,7 +137,7 @@ int Relay(const std::vector<std::string>& arguments, Platform& platform, Console
   console.err << "Relaying " << device << " (" << baud << " 8N1) on TCP port " << tcp_port
               << "; stop with Ctrl+C or SIGTERM\n"
               << std::flush;
-  while (!console.stop_requested() && !report.failure()) platform.eventLoop.waitForEvents();
+  while (!console.stop_requested() && !report.failure()) platform.event_loop.WaitForEvents();
   relay.Cancel();
   if (report.failure()) {
     console.err << kProgramName << " relay: " << *report.failure() << "\n";

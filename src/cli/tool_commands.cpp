@@ -115,9 +115,9 @@ int Scan(const std::vector<std::string>& arguments, Platform& platform, Console&
   PortList ports(PortsOption(parsed));
 
   ScanPrinter printer(console);
-  SubnetSweep sweep(platform.eventLoop, platform.sockets, printer);
+  SubnetSweep sweep(platform.event_loop, platform.sockets, printer);
   sweep.Start(prefix, ports);
-  while (sweep.running()) platform.eventLoop.waitForEvents();
+  while (sweep.running()) platform.event_loop.WaitForEvents();
   return kExitDone;
 }
 
@@ -144,11 +144,11 @@ int ListenWifi(const std::vector<std::string>& arguments, Platform& platform, Co
   }
 
   bool time_up = false;
-  const std::unique_ptr<Timer> timer = platform.eventLoop.createTimer();
-  timer->setTickHandler([&time_up] { time_up = true; });
+  const std::unique_ptr<Timer> timer = platform.event_loop.CreateTimer();
+  timer->SetTickHandler([&time_up] { time_up = true; });
   if (seconds > 0) {
-    timer->setInterval(seconds * 1000);
-    timer->setEnabled(true);
+    timer->SetInterval(seconds * 1000);
+    timer->SetEnabled(true);
     console.err << "Listening on UDP port " << kAnnouncementPort << " for " << seconds
                 << (seconds == 1 ? " second." : " seconds.") << std::endl;
   } else {
@@ -158,8 +158,8 @@ int ListenWifi(const std::vector<std::string>& arguments, Platform& platform, Co
   const auto stop_requested = [&console] {
     return console.stop_requested && console.stop_requested();
   };
-  while (!time_up && !stop_requested()) platform.eventLoop.waitForEvents();
-  timer->setEnabled(false);
+  while (!time_up && !stop_requested()) platform.event_loop.WaitForEvents();
+  timer->SetEnabled(false);
   listener.Cancel();
   return kExitDone;
 }

@@ -156,7 +156,7 @@ int Upload(const std::vector<std::string>& arguments, Platform& platform, Consol
   bool failed = !unsent.empty();
   if (go) {
     UploadProgress progress(console);
-    FirmwareBatch batch(channel, platform.sockets, platform.eventLoop, progress);
+    FirmwareBatch batch(channel, platform.sockets, platform.event_loop, progress);
     progress.Attach(batch);
     batch.SetLimit(limit);
     std::vector<FirmwareTarget> targets;
@@ -167,7 +167,7 @@ int Upload(const std::vector<std::string>& arguments, Platform& platform, Consol
       targets.push_back({row->record, AddressText(row->record.LocalIp), route});
     }
     batch.Start(targets, [&platform, file] { return platform.files.Open(file); });
-    while (batch.busy()) platform.eventLoop.waitForEvents();
+    while (batch.busy()) platform.event_loop.WaitForEvents();
     for (const FirmwareBatchRow& row : batch.rows()) {
       results.emplace_back(MacKeyText(row.target.record.Mac), row.result);
       failed = failed || row.state != BatchRowState::kSucceeded;

@@ -11,9 +11,9 @@ namespace {
 constexpr int kQueryMilliseconds = 5000;
 
 // The desktop entry id that xdg-mime names as the default for `mime_type`.
-std::optional<std::string> defaultDesktopId(const std::string& mime_type,
+std::optional<std::string> DefaultDesktopId(const std::string& mime_type,
                                             const EnvironmentReader& environment) {
-  const auto xdg_mime = findExecutable("xdg-mime", environment);
+  const auto xdg_mime = FindExecutable("xdg-mime", environment);
   if (!xdg_mime) return std::nullopt;
   QProcess query;
   query.setProcessChannelMode(QProcess::SeparateChannels);
@@ -33,22 +33,22 @@ std::optional<std::string> defaultDesktopId(const std::string& mime_type,
 
 }  // namespace
 
-std::optional<std::string> desktopHtmlViewer(const EnvironmentReader& environment) {
-  const auto id = defaultDesktopId("text/html", environment);
+std::optional<std::string> DesktopHtmlViewer(const EnvironmentReader& environment) {
+  const auto id = DefaultDesktopId("text/html", environment);
   if (!id) return std::nullopt;
-  for (const std::string& candidate : desktopEntryCandidates(*id, environment)) {
+  for (const std::string& candidate : DesktopEntryCandidates(*id, environment)) {
     QFile file(QString::fromStdString(candidate));
     if (!file.open(QIODevice::ReadOnly)) continue;
     const QByteArray text = file.readAll();
-    const auto program = desktopEntryProgram(std::string_view(text.constData(), text.size()));
+    const auto program = DesktopEntryProgram(std::string_view(text.constData(), text.size()));
     if (!program) return std::nullopt;
-    return findExecutable(*program, environment);
+    return FindExecutable(*program, environment);
   }
   return std::nullopt;
 }
 
-std::optional<std::string> desktopTerminal(const EnvironmentReader& environment) {
-  return findExecutable("x-terminal-emulator", environment);
+std::optional<std::string> DesktopTerminal(const EnvironmentReader& environment) {
+  return FindExecutable("x-terminal-emulator", environment);
 }
 
 }  // namespace lanthorn

@@ -11,7 +11,7 @@ namespace lanthorn {
 // anything that still escapes stops here, because unwinding through Qt's event loop is not
 // supported. The handler is taken by value so that it may replace itself while it runs.
 template <typename Handler, typename... Args>
-void callHandler(const std::string& source, const char* event, Handler handler, Args&&... args) {
+void CallHandler(const std::string& source, const char* event, Handler handler, Args&&... args) {
   if (!handler) return;
   try {
     handler(std::forward<Args>(args)...);

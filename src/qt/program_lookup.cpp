@@ -21,7 +21,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // The general escapes of desktop entry values (\s, \n, \t, \r, \\).
-std::string unescapeValue(std::string_view value) {
+std::string UnescapeValue(std::string_view value) {
   std::string result;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] != '\\' || i + 1 == value.size()) {
@@ -55,7 +55,7 @@ std::string unescapeValue(std::string_view value) {
 
 // The first word of an Exec command: plain up to a blank, or double-quoted with \" \` \$
 // and \\ escaped.
-std::string firstExecWord(std::string_view exec) {
+std::string FirstExecWord(std::string_view exec) {
   exec = trimmed(exec);
   std::string word;
   if (exec.empty() || exec[0] != '"') {
@@ -71,7 +71,7 @@ std::string firstExecWord(std::string_view exec) {
 
 }  // namespace
 
-EnvironmentReader systemEnvironment() {
+EnvironmentReader SystemEnvironment() {
   return [](const std::string& name) -> std::optional<std::string> {
     const char* value = std::getenv(name.c_str());
     if (value == nullptr || *value == '\0') return std::nullopt;
@@ -79,7 +79,7 @@ EnvironmentReader systemEnvironment() {
   };
 }
 
-std::optional<TerminalKind> knownTerminalKind(std::string_view program) {
+std::optional<TerminalKind> KnownTerminalKind(std::string_view program) {
   const auto slash = program.find_last_of("/\\");
   std::string name(slash == std::string_view::npos ? program : program.substr(slash + 1));
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -110,7 +110,7 @@ std::optional<TerminalKind> knownTerminalKind(std::string_view program) {
   return std::nullopt;
 }
 
-std::vector<std::string> addressListingArguments(TerminalKind kind) {
+std::vector<std::string> AddressListingArguments(TerminalKind kind) {
   // The user's shell takes over afterwards, so the window stays until it is closed.
   static const std::string kListing = "ip address; ip route; exec \"${SHELL:-sh}\"";
   switch (kind) {
@@ -131,7 +131,7 @@ std::vector<std::string> addressListingArguments(TerminalKind kind) {
   return {"-e", "sh", "-c", kListing};
 }
 
-std::optional<std::vector<std::string>> splitCommandLine(std::string_view line) {
+std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line) {
   std::vector<std::string> words;
   std::string word;
   bool in_word = false;
@@ -173,38 +173,38 @@ std::optional<std::vector<std::string>> splitCommandLine(std::string_view line) 
   return words;
 }
 
-std::optional<TerminalCommand> addressListingTerminal(const EnvironmentReader& environment) {
+std::optional<TerminalCommand> AddressListingTerminal(const EnvironmentReader& environment) {
   std::vector<std::string> words;
   if (auto terminal = environment("TERMINAL")) {
-    auto split = splitCommandLine(*terminal);
+    auto split = SplitCommandLine(*terminal);
     if (!split) return std::nullopt;
     words = std::move(*split);
   }
   if (words.empty()) {
-    auto desktop = desktopTerminal(environment);
+    auto desktop = DesktopTerminal(environment);
     if (!desktop) return std::nullopt;
     words.push_back(std::move(*desktop));
   }
-  std::optional<TerminalKind> kind = knownTerminalKind(words.front());
+  std::optional<TerminalKind> kind = KnownTerminalKind(words.front());
   if (!kind) {
-    if (const auto found = findExecutable(words.front(), environment)) {
+    if (const auto found = FindExecutable(words.front(), environment)) {
       const QFileInfo file(QString::fromStdString(*found));
       const QString target = file.isSymLink() ? file.canonicalFilePath() : QString();
       if (!target.isEmpty()) {
         words.front() = target.toStdString();
-        kind = knownTerminalKind(words.front());
+        kind = KnownTerminalKind(words.front());
       }
     }
   }
   TerminalCommand command{words.front(), {words.begin() + 1, words.end()}};
   for (std::string& argument :
-       addressListingArguments(kind.value_or(TerminalKind::kEmulatorWithE))) {
+       AddressListingArguments(kind.value_or(TerminalKind::kEmulatorWithE))) {
     command.arguments.push_back(std::move(argument));
   }
   return command;
 }
 
-std::optional<std::string> firstListEntry(std::string_view list) {
+std::optional<std::string> FirstListEntry(std::string_view list) {
   while (true) {
     const auto colon = list.find(':');
     const std::string_view entry = trimmed(list.substr(0, colon));
@@ -214,7 +214,7 @@ std::optional<std::string> firstListEntry(std::string_view list) {
   }
 }
 
-std::optional<std::string> desktopEntryProgram(std::string_view desktop_file) {
+std::optional<std::string> DesktopEntryProgram(std::string_view desktop_file) {
   bool in_entry_group = false;
   while (!desktop_file.empty()) {
     const auto end = desktop_file.find('\n');
@@ -231,14 +231,14 @@ std::optional<std::string> desktopEntryProgram(std::string_view desktop_file) {
         trimmed(line.substr(0, equals)) != "Exec") {
       continue;
     }
-    const std::string program = firstExecWord(unescapeValue(trimmed(line.substr(equals + 1))));
+    const std::string program = FirstExecWord(UnescapeValue(trimmed(line.substr(equals + 1))));
     if (program.empty()) return std::nullopt;
     return program;
   }
   return std::nullopt;
 }
 
-std::vector<std::string> desktopEntryCandidates(const std::string& desktop_id,
+std::vector<std::string> DesktopEntryCandidates(const std::string& desktop_id,
                                                 const EnvironmentReader& environment) {
   std::vector<std::string> bases;
   if (auto home = environment("XDG_DATA_HOME")) {
@@ -264,7 +264,7 @@ std::vector<std::string> desktopEntryCandidates(const std::string& desktop_id,
   return candidates;
 }
 
-std::optional<std::string> findExecutable(const std::string& name,
+std::optional<std::string> FindExecutable(const std::string& name,
                                           const EnvironmentReader& environment) {
   if (name.empty()) return std::nullopt;
   const QString program = QString::fromStdString(name);

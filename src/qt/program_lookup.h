@@ -12,24 +12,24 @@ namespace lanthorn {
 using EnvironmentReader = std::function<std::optional<std::string>(const std::string& name)>;
 
 // The process's own environment.
-EnvironmentReader systemEnvironment();
+EnvironmentReader SystemEnvironment();
 
 // The first non-empty entry of a ':'-separated program list such as $BROWSER, blanks
 // around it removed.
-std::optional<std::string> firstListEntry(std::string_view list);
+std::optional<std::string> FirstListEntry(std::string_view list);
 
 // The program of the Exec key of a desktop entry file's [Desktop Entry] group, quotes and
 // escapes resolved.
-std::optional<std::string> desktopEntryProgram(std::string_view desktop_file);
+std::optional<std::string> DesktopEntryProgram(std::string_view desktop_file);
 
 // Where a desktop entry with this id may lie, most preferred first, following the
 // directories of $XDG_DATA_HOME and $XDG_DATA_DIRS (or their defaults).
-std::vector<std::string> desktopEntryCandidates(const std::string& desktop_id,
+std::vector<std::string> DesktopEntryCandidates(const std::string& desktop_id,
                                                 const EnvironmentReader& environment);
 
 // `name` as found on the $PATH of `environment`, or itself when it is already a path.
 // Nothing when no such executable exists.
-std::optional<std::string> findExecutable(const std::string& name,
+std::optional<std::string> FindExecutable(const std::string& name,
                                           const EnvironmentReader& environment);
 
 // How a terminal is told what to run.
@@ -44,15 +44,15 @@ enum class TerminalKind {
 
 // The kind of the terminal with this program name (a path's last part counts); nothing for
 // a terminal we do not know.
-std::optional<TerminalKind> knownTerminalKind(std::string_view program);
+std::optional<TerminalKind> KnownTerminalKind(std::string_view program);
 
 // Fixed arguments that list the computer's addresses, masks and gateways in a terminal of
 // that kind and keep it open afterwards. Nothing in them comes from the user.
-std::vector<std::string> addressListingArguments(TerminalKind kind);
+std::vector<std::string> AddressListingArguments(TerminalKind kind);
 
 // The words of a command line as a POSIX shell splits them: blanks separate, quotes and
 // backslashes as in the shell, nothing expanded. Nothing when a quote is left open.
-std::optional<std::vector<std::string>> splitCommandLine(std::string_view line);
+std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line);
 
 // A terminal and everything it is started with.
 struct TerminalCommand {
@@ -65,12 +65,12 @@ struct TerminalCommand {
 // first, else the desktop's terminal. A name we do not know that is a link (Debian's
 // x-terminal-emulator) is followed to the program it stands for, which is then started.
 // Nothing when there is no terminal, or $TERMINAL leaves a quote open.
-std::optional<TerminalCommand> addressListingTerminal(const EnvironmentReader& environment);
+std::optional<TerminalCommand> AddressListingTerminal(const EnvironmentReader& environment);
 
 // The desktop's own choices, chosen per system at build time.
 // The default program for HTML documents.
-std::optional<std::string> desktopHtmlViewer(const EnvironmentReader& environment);
+std::optional<std::string> DesktopHtmlViewer(const EnvironmentReader& environment);
 // The default terminal emulator.
-std::optional<std::string> desktopTerminal(const EnvironmentReader& environment);
+std::optional<std::string> DesktopTerminal(const EnvironmentReader& environment);
 
 }  // namespace lanthorn

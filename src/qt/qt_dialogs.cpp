@@ -15,67 +15,67 @@ namespace lanthorn {
 
 namespace {
 
-QWidget* dialogParent() {
+QWidget* DialogParent() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   return QApplication::activeWindow();
 }
 
-QMessageBox::Icon qtIcon(MessageIcon icon) {
+QMessageBox::Icon QtIcon(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Information:
+    case MessageIcon::kInformation:
       return QMessageBox::Information;
-    case MessageIcon::Warning:
+    case MessageIcon::kWarning:
       return QMessageBox::Warning;
-    case MessageIcon::Critical:
+    case MessageIcon::kCritical:
       return QMessageBox::Critical;
-    case MessageIcon::Question:
+    case MessageIcon::kQuestion:
       return QMessageBox::Question;
-    case MessageIcon::None:
+    case MessageIcon::kNone:
       break;
   }
   return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButtons qtButtons(MessageButtons buttons) {
+QMessageBox::StandardButtons QtButtons(MessageButtons buttons) {
   switch (buttons) {
-    case MessageButtons::OkCancel:
+    case MessageButtons::kOkCancel:
       return QMessageBox::Ok | QMessageBox::Cancel;
-    case MessageButtons::YesNo:
+    case MessageButtons::kYesNo:
       return QMessageBox::Yes | QMessageBox::No;
-    case MessageButtons::Ok:
+    case MessageButtons::kOk:
       break;
   }
   return QMessageBox::Ok;
 }
 
 // A box closed without a button (Escape, the close box) gives the answer that does nothing.
-MessageAnswer answerOf(QMessageBox::StandardButton button, MessageButtons buttons) {
+MessageAnswer AnswerOf(QMessageBox::StandardButton button, MessageButtons buttons) {
   switch (button) {
     case QMessageBox::Ok:
-      return MessageAnswer::Ok;
+      return MessageAnswer::kOk;
     case QMessageBox::Cancel:
-      return MessageAnswer::Cancel;
+      return MessageAnswer::kCancel;
     case QMessageBox::Yes:
-      return MessageAnswer::Yes;
+      return MessageAnswer::kYes;
     case QMessageBox::No:
-      return MessageAnswer::No;
+      return MessageAnswer::kNo;
     default:
       break;
   }
   switch (buttons) {
-    case MessageButtons::OkCancel:
-      return MessageAnswer::Cancel;
-    case MessageButtons::YesNo:
-      return MessageAnswer::No;
-    case MessageButtons::Ok:
+    case MessageButtons::kOkCancel:
+      return MessageAnswer::kCancel;
+    case MessageButtons::kYesNo:
+      return MessageAnswer::kNo;
+    case MessageButtons::kOk:
       break;
   }
-  return MessageAnswer::Ok;
+  return MessageAnswer::kOk;
 }
 
 }  // namespace
 
-QString qtFileFilter(const std::string& filter) {
+QString QtFileFilter(const std::string& filter) {
   QString text = QString::fromStdString(filter);
   if (!text.contains('|')) return text;
   const QStringList parts = text.split('|');
@@ -93,21 +93,21 @@ QString qtFileFilter(const std::string& filter) {
   return entries.join(";;");
 }
 
-MessageAnswer QtDialogs::messageBox(const MessageBoxRequest& request) {
-  QMessageBox box(dialogParent());
+MessageAnswer QtDialogs::MessageBox(const MessageBoxRequest& request) {
+  QMessageBox box(DialogParent());
   box.setWindowTitle(QString::fromStdString(request.title));
   // The program's texts are shown as they are, never read as markup.
   box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromStdString(request.text));
-  box.setIcon(qtIcon(request.icon));
-  box.setStandardButtons(qtButtons(request.buttons));
+  box.setIcon(QtIcon(request.icon));
+  box.setStandardButtons(QtButtons(request.buttons));
   if (request.foreground) {
     box.show();
     box.raise();
     box.activateWindow();
   }
   box.exec();
-  return answerOf(box.standardButton(box.clickedButton()), request.buttons);
+  return AnswerOf(box.standardButton(box.clickedButton()), request.buttons);
 }
 
 // Qt's own dialog on every desktop, so that it behaves the same everywhere: it hands back a
@@ -117,8 +117,8 @@ namespace {
 std::optional<std::string> ChooseFile(const std::string& title, const std::string& filter,
                                       const std::string& initial_file_name,
                                       QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(dialogParent(), QString::fromStdString(title), QString(),
-                     qtFileFilter(filter));
+  QFileDialog dialog(DialogParent(), QString::fromStdString(title), QString(),
+                     QtFileFilter(filter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -131,18 +131,18 @@ std::optional<std::string> ChooseFile(const std::string& title, const std::strin
 
 }  // namespace
 
-std::optional<std::string> QtDialogs::openFile(const FileOpenRequest& request) {
-  return ChooseFile(request.title, request.filter, request.initialFileName,
+std::optional<std::string> QtDialogs::OpenFile(const FileOpenRequest& request) {
+  return ChooseFile(request.title, request.filter, request.initial_file_name,
                     QFileDialog::AcceptOpen);
 }
 
-std::optional<std::string> QtDialogs::saveFile(const FileSaveRequest& request) {
-  return ChooseFile(request.title, request.filter, request.initialFileName,
+std::optional<std::string> QtDialogs::SaveFile(const FileSaveRequest& request) {
+  return ChooseFile(request.title, request.filter, request.initial_file_name,
                     QFileDialog::AcceptSave);
 }
 
-std::optional<std::vector<std::string>> QtDialogs::askForTexts(const TextsRequest& request) {
-  QDialog dialog(dialogParent());
+std::optional<std::vector<std::string>> QtDialogs::AskForTexts(const TextsRequest& request) {
+  QDialog dialog(DialogParent());
   dialog.setObjectName("TextsDialog");
   dialog.setWindowTitle(QString::fromStdString(request.title));
   auto* column = new QVBoxLayout(&dialog);

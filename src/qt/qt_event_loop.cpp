@@ -16,12 +16,12 @@ QtTimer::QtTimer() {
   QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { tick(); });
 }
 
-void QtTimer::setInterval(int milliseconds) {
+void QtTimer::SetInterval(int milliseconds) {
   interval_ = milliseconds;
   restart();
 }
 
-void QtTimer::setEnabled(bool enabled) {
+void QtTimer::SetEnabled(bool enabled) {
   enabled_ = enabled;
   restart();
 }
@@ -40,12 +40,12 @@ void QtTimer::tick() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{in_tick_};
-  callHandler("Timer", "Tick", handler_);
+  CallHandler("Timer", "Tick", handler_);
 }
 
-void QtEventLoop::processEvents() { QCoreApplication::processEvents(); }
+void QtEventLoop::ProcessEvents() { QCoreApplication::processEvents(); }
 
-void QtEventLoop::waitForEvents() {
+void QtEventLoop::WaitForEvents() {
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -53,9 +53,9 @@ void QtEventLoop::pause(int milliseconds) {
   if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
-std::unique_ptr<Timer> QtEventLoop::createTimer() { return std::make_unique<QtTimer>(); }
+std::unique_ptr<Timer> QtEventLoop::CreateTimer() { return std::make_unique<QtTimer>(); }
 
-void QtEventLoop::endProgram() {
+void QtEventLoop::EndProgram() {
   // Straight out, from however deep in nested waits: no destructors, nothing saved. Only
   // what was already written to the standard streams is let out first.
   std::cout.flush();

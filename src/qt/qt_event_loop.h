@@ -15,11 +15,11 @@ class QtTimer : public Timer {
  public:
   QtTimer();
 
-  void setInterval(int milliseconds) override;
+  void SetInterval(int milliseconds) override;
   int interval() const override { return interval_; }
-  void setEnabled(bool enabled) override;
+  void SetEnabled(bool enabled) override;
   bool enabled() const override { return enabled_; }
-  void setTickHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+  void SetTickHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
 
  private:
   void restart();
@@ -37,12 +37,12 @@ class QtEventLoop : public EventLoop {
  public:
   QtEventLoop() { clock_.start(); }
 
-  void processEvents() override;
-  void waitForEvents() override;
+  void ProcessEvents() override;
+  void WaitForEvents() override;
   void pause(int milliseconds) override;
-  double nowMs() const override { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
-  std::unique_ptr<Timer> createTimer() override;
-  [[noreturn]] void endProgram() override;
+  double NowMs() const override { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+  std::unique_ptr<Timer> CreateTimer() override;
+  [[noreturn]] void EndProgram() override;
 
  private:
   QElapsedTimer clock_;

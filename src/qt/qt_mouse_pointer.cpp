@@ -9,9 +9,9 @@ QtMousePointer::~QtMousePointer() {
   if (overriding_ && qGuiApp != nullptr) QGuiApplication::restoreOverrideCursor();
 }
 
-void QtMousePointer::setShape(PointerShape shape) {
+void QtMousePointer::SetShape(PointerShape shape) {
   // Qt keeps override cursors on a stack; ours is at most one entry of it.
-  const bool wanted = shape == PointerShape::Hourglass;
+  const bool wanted = shape == PointerShape::kHourglass;
   if (wanted == overriding_) return;
   if (wanted) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -8,7 +8,7 @@ namespace lanthorn {
 class QtMousePointer : public MousePointer {
  public:
   ~QtMousePointer() override;
-  void setShape(PointerShape shape) override;
+  void SetShape(PointerShape shape) override;
 
  private:
   bool overriding_ = false;

@@ -17,10 +17,10 @@ std::vector<InterfaceAddress> QtNetworkInterfaces::list() {
       address.netmask = entry.netmask().toIPv4Address();
       address.up = flags.testFlag(QNetworkInterface::IsUp);
       address.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
-      address.canBroadcast = flags.testFlag(QNetworkInterface::CanBroadcast);
+      address.can_broadcast = flags.testFlag(QNetworkInterface::CanBroadcast);
       // Qt gives loopback a broadcast address of its own; an interface that cannot
       // broadcast has none.
-      address.broadcast = !address.canBroadcast || entry.broadcast().isNull()
+      address.broadcast = !address.can_broadcast || entry.broadcast().isNull()
                               ? 0
                               : entry.broadcast().toIPv4Address();
       result.push_back(std::move(address));

@@ -12,7 +12,7 @@ namespace lanthorn {
 
 namespace {
 
-QSerialPort::Parity parityOf(char parity) {
+QSerialPort::Parity ParityOf(char parity) {
   switch (parity) {
     case 'E':
       return QSerialPort::EvenParity;
@@ -27,7 +27,7 @@ QSerialPort::Parity parityOf(char parity) {
   }
 }
 
-QSerialPort::StopBits stopBitsOf(int stop_bits_times_two) {
+QSerialPort::StopBits StopBitsOf(int stop_bits_times_two) {
   switch (stop_bits_times_two) {
     case 3:
       return QSerialPort::OneAndHalfStop;
@@ -54,13 +54,13 @@ class QtSerialPort::CallScope {
 };
 
 QtSerialPort::QtSerialPort() {
-  QObject::connect(&port_, &QSerialPort::readyRead, this, [this] { deliverReceived(); });
+  QObject::connect(&port_, &QSerialPort::readyRead, this, [this] { DeliverReceived(); });
   // Raised once Qt's write step has returned: a write from the handler inside it would
   // meet a device that is full again, which Qt takes for a failed device.
   QObject::connect(
-      &port_, &QSerialPort::bytesWritten, this, [this] { deliverSent(); }, Qt::QueuedConnection);
+      &port_, &QSerialPort::bytesWritten, this, [this] { DeliverSent(); }, Qt::QueuedConnection);
   QObject::connect(&port_, &QSerialPort::errorOccurred, this,
-                   [this](QSerialPort::SerialPortError error) { onError(error); });
+                   [this](QSerialPort::SerialPortError error) { OnError(error); });
 }
 
 QtSerialPort::~QtSerialPort() {
@@ -69,7 +69,7 @@ QtSerialPort::~QtSerialPort() {
   port_.close();
 }
 
-void QtSerialPort::setDevicePath(const std::string& path) {
+void QtSerialPort::SetDevicePath(const std::string& path) {
   if (port_.isOpen()) {
     throw SerialPortError(SerialPortFailure::kOther,
                           "Close the port before choosing another device");
@@ -77,9 +77,9 @@ void QtSerialPort::setDevicePath(const std::string& path) {
   path_ = path;
 }
 
-void QtSerialPort::setLineSettings(const std::string& settings) {
+void QtSerialPort::SetLineSettings(const std::string& settings) {
   CallScope scope(*this);
-  const auto parsed = parseLineSettings(settings);
+  const auto parsed = ParseLineSettings(settings);
   if (!parsed) {
     throw SerialPortError(SerialPortFailure::kBadSettings,
                           "Not valid line settings: \"" + settings + "\"");
@@ -88,22 +88,22 @@ void QtSerialPort::setLineSettings(const std::string& settings) {
   line_settings_ = *parsed;
   if (port_.isOpen()) {
     try {
-      applyLineSettings();
+      ApplyLineSettings();
     } catch (...) {
       line_settings_ = previous;
-      applyLineSettings();
+      ApplyLineSettings();
       throw;
     }
   }
   line_settings_text_ = settings;
 }
 
-void QtSerialPort::applyLineSettings() {
+void QtSerialPort::ApplyLineSettings() {
   const bool applied =
-      port_.setBaudRate(line_settings_.baudRate) &&
-      port_.setDataBits(static_cast<QSerialPort::DataBits>(line_settings_.dataBits)) &&
-      port_.setParity(parityOf(line_settings_.parity)) &&
-      port_.setStopBits(stopBitsOf(line_settings_.stopBitsTimesTwo)) &&
+      port_.setBaudRate(line_settings_.baud_rate) &&
+      port_.setDataBits(static_cast<QSerialPort::DataBits>(line_settings_.data_bits)) &&
+      port_.setParity(ParityOf(line_settings_.parity)) &&
+      port_.setStopBits(StopBitsOf(line_settings_.stop_bits_times_two)) &&
       port_.setFlowControl(QSerialPort::NoFlowControl);
   if (!applied) {
     const std::string reason = port_.errorString().toStdString();
@@ -113,21 +113,21 @@ void QtSerialPort::applyLineSettings() {
   }
 }
 
-void QtSerialPort::setReceiveBufferSize(int bytes) { port_.setReadBufferSize(std::max(0, bytes)); }
+void QtSerialPort::SetReceiveBufferSize(int bytes) { port_.setReadBufferSize(std::max(0, bytes)); }
 
-void QtSerialPort::setReceiveThreshold(int bytes) { receive_threshold_ = std::max(0, bytes); }
+void QtSerialPort::SetReceiveThreshold(int bytes) { receive_threshold_ = std::max(0, bytes); }
 
-void QtSerialPort::setDtr(bool on) {
+void QtSerialPort::SetDtr(bool on) {
   dtr_ = on;
-  if (port_.isOpen()) applyModemLines();
+  if (port_.isOpen()) ApplyModemLines();
 }
 
-void QtSerialPort::setRts(bool on) {
+void QtSerialPort::SetRts(bool on) {
   rts_ = on;
-  if (port_.isOpen()) applyModemLines();
+  if (port_.isOpen()) ApplyModemLines();
 }
 
-void QtSerialPort::applyModemLines() {
+void QtSerialPort::ApplyModemLines() {
   CallScope scope(*this);
   modem_line_problem_.reset();
   if (!port_.setDataTerminalReady(dtr_) || !port_.setRequestToSend(rts_)) {
@@ -142,12 +142,12 @@ void QtSerialPort::open() {
   if (port_.isOpen()) throw SerialPortError(SerialPortFailure::kOther, "The port is already open");
   if (path_.empty()) throw SerialPortError(SerialPortFailure::kNotFound, "No device chosen");
   port_.setPortName(QString::fromStdString(path_));
-  applyLineSettings();
+  ApplyLineSettings();
   if (!port_.open(QIODevice::ReadWrite)) {
     const QSerialPort::SerialPortError error = port_.error();
     const std::string reason = path_ + ": " + port_.errorString().toStdString();
     port_.clearError();
-    const auto access = deviceAccessProblem(path_);
+    const auto access = DeviceAccessProblem(path_);
     SerialPortFailure failure = SerialPortFailure::kOther;
     if (access) {
       failure = *access;
@@ -162,12 +162,12 @@ void QtSerialPort::open() {
     throw SerialPortError(failure, reason);
   }
   lost_pending_ = false;
-  room_ = deviceRoomNotifier(port_);
+  room_ = DeviceRoomNotifier(port_);
   if (room_) {
     room_->setEnabled(false);
-    QObject::connect(room_.get(), &QSocketNotifier::activated, this, [this] { sendUnsent(); });
+    QObject::connect(room_.get(), &QSocketNotifier::activated, this, [this] { SendUnsent(); });
   }
-  applyModemLines();
+  ApplyModemLines();
 }
 
 void QtSerialPort::close() {
@@ -181,23 +181,23 @@ void QtSerialPort::close() {
   port_.clearError();
 }
 
-void QtSerialPort::requireOpen(const char* call) const {
+void QtSerialPort::RequireOpen(const char* call) const {
   if (!port_.isOpen()) {
     throw SerialPortError(SerialPortFailure::kNotOpen, std::string(call) + " needs an open port");
   }
 }
 
-int QtSerialPort::bytesWaiting() const {
+int QtSerialPort::BytesWaiting() const {
   return port_.isOpen() ? static_cast<int>(port_.bytesAvailable()) : 0;
 }
 
-int QtSerialPort::bytesToSend() const {
+int QtSerialPort::BytesToSend() const {
   return port_.isOpen() ? static_cast<int>(unsent_.size() + port_.bytesToWrite()) : 0;
 }
 
 Bytes QtSerialPort::read(int max_bytes) {
   CallScope scope(*this);
-  requireOpen("Read");
+  RequireOpen("Read");
   const QByteArray data = port_.read(std::max(0, max_bytes));
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
   return Bytes(bytes, bytes + data.size());
@@ -205,7 +205,7 @@ Bytes QtSerialPort::read(int max_bytes) {
 
 void QtSerialPort::write(const Bytes& data) {
   CallScope scope(*this);
-  requireOpen("Write");
+  RequireOpen("Write");
   if (!unsent_.empty()) {
     unsent_.insert(unsent_.end(), data.begin(), data.end());
     return;
@@ -215,7 +215,7 @@ void QtSerialPort::write(const Bytes& data) {
   // error instead of waiting.
   std::size_t done = 0;
   if (port_.bytesToWrite() == 0) {
-    const auto written = writeWithoutWaiting(port_, data.data(), data.size());
+    const auto written = WriteWithoutWaiting(port_, data.data(), data.size());
     if (!written) {
       port_.clearError();
       throw SerialPortError(SerialPortFailure::kIo, "Writing to " + path_ + " failed");
@@ -237,67 +237,67 @@ void QtSerialPort::write(const Bytes& data) {
   }
 }
 
-void QtSerialPort::deliverReceived() {
+void QtSerialPort::DeliverReceived() {
   // Bytes that come in while the handler runs get no readyRead of their own.
   while (port_.isOpen() && receive_threshold_ > 0 && port_.bytesAvailable() >= receive_threshold_) {
     const qint64 waiting = port_.bytesAvailable();
     QPointer<QtSerialPort> self(this);
-    callHandler(path_, "Receive", handlers_.receive);
+    CallHandler(path_, "Receive", handlers_.receive);
     if (self.isNull() || !port_.isOpen() || port_.bytesAvailable() >= waiting) return;
   }
 }
 
-void QtSerialPort::sendUnsent() {
-  const auto written = writeWithoutWaiting(port_, unsent_.data(), unsent_.size());
+void QtSerialPort::SendUnsent() {
+  const auto written = WriteWithoutWaiting(port_, unsent_.data(), unsent_.size());
   if (!written) {
     room_->setEnabled(false);
-    loseDevice(std::strerror(errno));
+    LoseDevice(std::strerror(errno));
     return;
   }
   unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(*written));
   if (!unsent_.empty()) return;
   room_->setEnabled(false);
-  callHandler(path_, "Sent", handlers_.sent);
+  CallHandler(path_, "Sent", handlers_.sent);
 }
 
-void QtSerialPort::deliverSent() {
-  if (port_.isOpen() && port_.bytesToWrite() == 0) callHandler(path_, "Sent", handlers_.sent);
+void QtSerialPort::DeliverSent() {
+  if (port_.isOpen() && port_.bytesToWrite() == 0) CallHandler(path_, "Sent", handlers_.sent);
 }
 
-void QtSerialPort::onError(QSerialPort::SerialPortError error) {
+void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
   if (error == QSerialPort::NoError || call_depth_ > 0 || !port_.isOpen()) return;
   if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
       error != QSerialPort::WriteError) {
     return;
   }
-  loseDevice(port_.errorString().toStdString());
+  LoseDevice(port_.errorString().toStdString());
 }
 
-void QtSerialPort::loseDevice(const std::string& why) {
+void QtSerialPort::LoseDevice(const std::string& why) {
   const std::string reason = path_ + " stopped working: " + why;
   if (lost_pending_) return;
   lost_pending_ = true;
   // Qt is inside its own notifier here; close and tell the logic once it has returned.
   QMetaObject::invokeMethod(
-      this, [this, reason] { reportLost(reason); }, Qt::QueuedConnection);
+      this, [this, reason] { ReportLost(reason); }, Qt::QueuedConnection);
 }
 
-void QtSerialPort::reportLost(const std::string& reason) {
+void QtSerialPort::ReportLost(const std::string& reason) {
   if (!lost_pending_) return;  // closed or reopened meanwhile
   close();
-  callHandler(path_, "Lost", handlers_.lost, SerialPortError(SerialPortFailure::kIo, reason));
+  CallHandler(path_, "Lost", handlers_.lost, SerialPortError(SerialPortFailure::kIo, reason));
 }
 
-std::unique_ptr<SerialPort> QtSerialPortFactory::createSerialPort() {
+std::unique_ptr<SerialPort> QtSerialPortFactory::CreateSerialPort() {
   return std::make_unique<QtSerialPort>();
 }
 
-std::string QtSerialPortFactory::defaultDevicePath(int com_number) const {
-  return defaultComDevicePath(com_number);
+std::string QtSerialPortFactory::DefaultDevicePath(int com_number) const {
+  return DefaultComDevicePath(com_number);
 }
 
-std::vector<std::string> QtSerialPortFactory::presentDevicePaths() const {
-  return presentSerialDevices();
+std::vector<std::string> QtSerialPortFactory::PresentDevicePaths() const {
+  return PresentSerialDevices();
 }
 
 }  // namespace lanthorn

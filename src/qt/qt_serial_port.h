@@ -22,37 +22,37 @@ class QtSerialPort : public QObject, public SerialPort {
   QtSerialPort();
   ~QtSerialPort() override;
 
-  void setHandlers(SerialPortHandlers handlers) override { handlers_ = std::move(handlers); }
-  void setDevicePath(const std::string& path) override;
-  std::string devicePath() const override { return path_; }
-  void setLineSettings(const std::string& settings) override;
-  std::string lineSettings() const override { return line_settings_text_; }
-  void setReceiveBufferSize(int bytes) override;
-  void setReceiveThreshold(int bytes) override;
-  void setDtr(bool on) override;
-  void setRts(bool on) override;
-  std::optional<std::string> modemLineProblem() const override { return modem_line_problem_; }
+  void SetHandlers(SerialPortHandlers handlers) override { handlers_ = std::move(handlers); }
+  void SetDevicePath(const std::string& path) override;
+  std::string DevicePath() const override { return path_; }
+  void SetLineSettings(const std::string& settings) override;
+  std::string line_settings() const override { return line_settings_text_; }
+  void SetReceiveBufferSize(int bytes) override;
+  void SetReceiveThreshold(int bytes) override;
+  void SetDtr(bool on) override;
+  void SetRts(bool on) override;
+  std::optional<std::string> ModemLineProblem() const override { return modem_line_problem_; }
 
   void open() override;
-  bool isOpen() const override { return port_.isOpen(); }
+  bool IsOpen() const override { return port_.isOpen(); }
   void close() override;
-  int bytesWaiting() const override;
+  int BytesWaiting() const override;
   Bytes read(int max_bytes) override;
   void write(const Bytes& data) override;
-  int bytesToSend() const override;
+  int BytesToSend() const override;
 
  private:
   class CallScope;
 
-  void applyLineSettings();
-  void applyModemLines();
-  void requireOpen(const char* call) const;
-  void deliverReceived();
-  void deliverSent();
-  void sendUnsent();
-  void onError(QSerialPort::SerialPortError error);
-  void loseDevice(const std::string& why);
-  void reportLost(const std::string& reason);
+  void ApplyLineSettings();
+  void ApplyModemLines();
+  void RequireOpen(const char* call) const;
+  void DeliverReceived();
+  void DeliverSent();
+  void SendUnsent();
+  void OnError(QSerialPort::SerialPortError error);
+  void LoseDevice(const std::string& why);
+  void ReportLost(const std::string& reason);
 
   QSerialPort port_;
   // What the device did not take at once, kept here where the system tells when it has
@@ -74,9 +74,9 @@ class QtSerialPort : public QObject, public SerialPort {
 // Makes QtSerialPorts.
 class QtSerialPortFactory : public SerialPortFactory {
  public:
-  std::unique_ptr<SerialPort> createSerialPort() override;
-  std::string defaultDevicePath(int com_number) const override;
-  std::vector<std::string> presentDevicePaths() const override;
+  std::unique_ptr<SerialPort> CreateSerialPort() override;
+  std::string DefaultDevicePath(int com_number) const override;
+  std::vector<std::string> PresentDevicePaths() const override;
 };
 
 }  // namespace lanthorn

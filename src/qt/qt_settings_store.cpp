@@ -9,7 +9,7 @@ namespace lanthorn {
 
 namespace {
 
-QString settingPath(const std::string& section, const std::string& key) {
+QString SettingPath(const std::string& section, const std::string& key) {
   return QString::fromStdString(section) + '/' + QString::fromStdString(key);
 }
 
@@ -20,7 +20,7 @@ QtSettingsStore::QtSettingsStore(QString directory)
                      ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
                      : std::move(directory)) {}
 
-QString QtSettingsStore::filePath(const std::string& application) const {
+QString QtSettingsStore::FilePath(const std::string& application) const {
   const QString name = QString::fromStdString(application);
   if (name.isEmpty() || name == "." || name == ".." || name.contains('/') || name.contains('\\')) {
     throw std::invalid_argument("Not a settings application name: \"" + application + "\"");
@@ -28,16 +28,16 @@ QString QtSettingsStore::filePath(const std::string& application) const {
   return QDir(directory_).filePath(name + ".ini");
 }
 
-std::string QtSettingsStore::getSetting(const std::string& application, const std::string& section,
+std::string QtSettingsStore::GetSetting(const std::string& application, const std::string& section,
                                         const std::string& key) {
-  const QSettings settings(filePath(application), QSettings::IniFormat);
-  return settings.value(settingPath(section, key)).toString().toStdString();
+  const QSettings settings(FilePath(application), QSettings::IniFormat);
+  return settings.value(SettingPath(section, key)).toString().toStdString();
 }
 
-void QtSettingsStore::saveSetting(const std::string& application, const std::string& section,
+void QtSettingsStore::SaveSetting(const std::string& application, const std::string& section,
                                   const std::string& key, const std::string& value) {
-  QSettings settings(filePath(application), QSettings::IniFormat);
-  settings.setValue(settingPath(section, key), QString::fromStdString(value));
+  QSettings settings(FilePath(application), QSettings::IniFormat);
+  settings.setValue(SettingPath(section, key), QString::fromStdString(value));
   settings.sync();
   if (settings.status() != QSettings::NoError) {
     throw SettingsError("Could not write the setting " + section + "/" + key + " to " +

@@ -14,15 +14,15 @@ class QtSettingsStore : public SettingsStore {
   // Files go to `directory`; by default the application's configuration directory.
   explicit QtSettingsStore(QString directory = {});
 
-  std::string getSetting(const std::string& application, const std::string& section,
+  std::string GetSetting(const std::string& application, const std::string& section,
                          const std::string& key) override;
   // Throws SettingsError when the value could not be written.
-  void saveSetting(const std::string& application, const std::string& section,
+  void SaveSetting(const std::string& application, const std::string& section,
                    const std::string& key, const std::string& value) override;
 
   // The file that holds the settings of `application`; throws std::invalid_argument for a
   // name that is no plain file name.
-  QString filePath(const std::string& application) const;
+  QString FilePath(const std::string& application) const;
 
  private:
   QString directory_;

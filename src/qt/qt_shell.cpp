@@ -7,25 +7,25 @@ namespace lanthorn {
 
 QtShell::QtShell(EnvironmentReader environment) : environment_(std::move(environment)) {}
 
-std::optional<std::string> QtShell::findHtmlViewer() {
+std::optional<std::string> QtShell::FindHtmlViewer() {
   if (auto browsers = environment_("BROWSER")) {
-    if (auto first = firstListEntry(*browsers)) return first;
+    if (auto first = FirstListEntry(*browsers)) return first;
   }
-  return desktopHtmlViewer(environment_);
+  return DesktopHtmlViewer(environment_);
 }
 
-std::optional<std::string> QtShell::findTerminal() {
-  if (auto terminal = addressListingTerminal(environment_)) return terminal->program;
+std::optional<std::string> QtShell::FindTerminal() {
+  if (auto terminal = AddressListingTerminal(environment_)) return terminal->program;
   return std::nullopt;
 }
 
-std::vector<std::string> QtShell::addressListingArguments() const {
+std::vector<std::string> QtShell::AddressListingArguments() const {
   // Found again the same way, so program and arguments always belong together.
-  if (auto terminal = addressListingTerminal(environment_)) return terminal->arguments;
+  if (auto terminal = AddressListingTerminal(environment_)) return terminal->arguments;
   return {};
 }
 
-bool QtShell::startProgram(const std::string& program, const std::vector<std::string>& arguments) {
+bool QtShell::StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
   if (program.empty()) return false;
   QStringList list;
   for (const std::string& argument : arguments) list << QString::fromStdString(argument);

@@ -9,12 +9,12 @@ namespace lanthorn {
 // QProcess, detached and without a shell.
 class QtShell : public Shell {
  public:
-  explicit QtShell(EnvironmentReader environment = systemEnvironment());
+  explicit QtShell(EnvironmentReader environment = SystemEnvironment());
 
-  std::optional<std::string> findHtmlViewer() override;
-  std::optional<std::string> findTerminal() override;
-  std::vector<std::string> addressListingArguments() const override;
-  bool startProgram(const std::string& program, const std::vector<std::string>& arguments) override;
+  std::optional<std::string> FindHtmlViewer() override;
+  std::optional<std::string> FindTerminal() override;
+  std::vector<std::string> AddressListingArguments() const override;
+  bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;
 
  private:
   EnvironmentReader environment_;

@@ -15,26 +15,26 @@ namespace {
 
 constexpr qint64 kTcpReadAheadBytes = qint64{64} * 1024;
 
-std::string addressText(const QHostAddress& address) {
+std::string AddressText(const QHostAddress& address) {
   bool is_ipv4 = false;
   const quint32 ipv4 = address.toIPv4Address(&is_ipv4);
   return (is_ipv4 ? QHostAddress(ipv4) : address).toString().toStdString();
 }
 
-void checkPort(int port, bool zero_allowed) {
+void CheckPort(int port, bool zero_allowed) {
   if (port < (zero_allowed ? 0 : 1) || port > 65535) {
     throw SocketError(socket_error::kAddressNotAvailable,
                       "Invalid port number " + std::to_string(port));
   }
 }
 
-SocketError errorOf(const QAbstractSocket& socket) {
-  return SocketError(socketErrorNumber(socket.error()), socket.errorString().toStdString());
+SocketError ErrorOf(const QAbstractSocket& socket) {
+  return SocketError(SocketErrorNumber(socket.error()), socket.errorString().toStdString());
 }
 
 }  // namespace
 
-int socketErrorNumber(QAbstractSocket::SocketError error) {
+int SocketErrorNumber(QAbstractSocket::SocketError error) {
   switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
       return socket_error::kConnectionRefused;
@@ -123,22 +123,23 @@ QtSocket::~QtSocket() {
   }
 }
 
-int QtSocket::receiveBufferSize() const {
+int QtSocket::ReceiveBufferSize() const {
   if (!udp_ || state_ != socket_state::kOpen) return 0;
   return udp_->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
 }
 
 long QtSocket::bytesReceived() const {
-  if (protocol_ == SocketProtocol::Udp) return datagram_ ? static_cast<long>(datagram_->size()) : 0;
+  if (protocol_ == SocketProtocol::kUdp)
+    return datagram_ ? static_cast<long>(datagram_->size()) : 0;
   return tcp_ ? static_cast<long>(tcp_->bytesAvailable()) : 0;
 }
 
 long QtSocket::bytesToWrite() const {
-  if (protocol_ != SocketProtocol::Tcp || !tcp_ || state_ == socket_state::kClosed) return 0;
+  if (protocol_ != SocketProtocol::kTcp || !tcp_ || state_ == socket_state::kClosed) return 0;
   return static_cast<long>(tcp_->bytesToWrite());
 }
 
-std::uint64_t QtSocket::datagramsLost() const { return reader_ ? reader_->lost() : 0; }
+std::uint64_t QtSocket::DatagramsLost() const { return reader_ ? reader_->lost() : 0; }
 
 void QtSocket::require(SocketProtocol protocol, const char* call) const {
   if (protocol_ != protocol) {
@@ -147,7 +148,7 @@ void QtSocket::require(SocketProtocol protocol, const char* call) const {
   }
 }
 
-void QtSocket::requireClosed(const char* call) const {
+void QtSocket::RequireClosed(const char* call) const {
   if (state_ != socket_state::kClosed) {
     throw SocketError(socket_error::kInvalidOperation,
                       std::string(call) + " needs a closed socket");
@@ -156,32 +157,32 @@ void QtSocket::requireClosed(const char* call) const {
 
 void QtSocket::setProtocol(SocketProtocol protocol) {
   if (protocol == protocol_) return;
-  requireClosed("Protocol change");
+  RequireClosed("Protocol change");
   protocol_ = protocol;
 }
 
 void QtSocket::bind() {
   CallScope scope(*this);
-  require(SocketProtocol::Udp, "Bind");
-  requireClosed("Bind");
-  checkPort(local_port_, true);
+  require(SocketProtocol::kUdp, "Bind");
+  RequireClosed("Bind");
+  CheckPort(local_port_, true);
   // Never read through Qt: the reader thread alone takes the datagrams.
   if (!udp_) udp_ = std::make_unique<QUdpSocket>();
   // Exclusive: a port that another socket or program holds must fail here.
   if (!udp_->bind(QHostAddress::AnyIPv4, static_cast<quint16>(local_port_),
                   QAbstractSocket::DontShareAddress)) {
-    const SocketError failure = errorOf(*udp_);
+    const SocketError failure = ErrorOf(*udp_);
     udp_->close();
     throw failure;
   }
-  if (udp_receive_buffer_ > 0) setReceiveBuffer(*udp_, udp_receive_buffer_);
+  if (udp_receive_buffer_ > 0) SetReceiveBuffer(*udp_, udp_receive_buffer_);
   ++generation_;
   local_port_ = udp_->localPort();
   state_ = socket_state::kOpen;
-  startReader();
+  StartReader();
 }
 
-void QtSocket::startReader() {
+void QtSocket::StartReader() {
   std::function<void(std::size_t)> dropped;
   if (diagnostics_ != nullptr) {
     dropped = [diagnostics = diagnostics_, name = name_](std::size_t count) {
@@ -198,60 +199,60 @@ void QtSocket::startReader() {
             this,
             [this] {
               reader_wake_posted_ = false;
-              dispatch(&QtSocket::deliverDatagrams);
+              dispatch(&QtSocket::DeliverDatagrams);
             },
             Qt::QueuedConnection);
       },
       std::move(dropped));
 }
 
-void QtSocket::ensureTcpSocket() {
+void QtSocket::EnsureTcpSocket() {
   if (tcp_) return;
   tcp_ = new QTcpSocket(this);
-  wireTcpSocket();
+  WireTcpSocket();
 }
 
-void QtSocket::wireTcpSocket() {
+void QtSocket::WireTcpSocket() {
   QTcpSocket* socket = tcp_;
   // Qt reads the system's socket only this far ahead of the logic, so a peer that sends
   // faster than its bytes are passed on is held back by TCP instead of filling memory.
   socket->setReadBufferSize(kTcpReadAheadBytes);
   QObject::connect(socket, &QTcpSocket::connected, this,
-                   [this] { dispatch(&QtSocket::deliverConnected); });
+                   [this] { dispatch(&QtSocket::DeliverConnected); });
   QObject::connect(socket, &QTcpSocket::readyRead, this,
-                   [this] { dispatch(&QtSocket::deliverTcpData); });
+                   [this] { dispatch(&QtSocket::DeliverTcpData); });
   QObject::connect(socket, &QTcpSocket::disconnected, this,
-                   [this] { dispatch(&QtSocket::deliverPeerClosed); });
+                   [this] { dispatch(&QtSocket::DeliverPeerClosed); });
   QObject::connect(socket, &QTcpSocket::errorOccurred, this,
                    [this, socket](QAbstractSocket::SocketError error) {
                      tcp_error_ = error;
                      tcp_error_text_ = socket->errorString().toStdString();
-                     dispatch(&QtSocket::deliverTcpError);
+                     dispatch(&QtSocket::DeliverTcpError);
                    });
 }
 
-void QtSocket::ensureServer() {
+void QtSocket::EnsureServer() {
   if (server_) return;
   server_ = std::make_unique<QTcpServer>();
   QObject::connect(server_.get(), &QTcpServer::newConnection, this,
-                   [this] { dispatch(&QtSocket::deliverConnectionRequests); });
+                   [this] { dispatch(&QtSocket::DeliverConnectionRequests); });
   QObject::connect(server_.get(), &QTcpServer::acceptError, this,
                    [this](QAbstractSocket::SocketError error) {
                      tcp_error_ = error;
                      tcp_error_text_ = server_->errorString().toStdString();
-                     dispatch(&QtSocket::deliverTcpError);
+                     dispatch(&QtSocket::DeliverTcpError);
                    });
 }
 
 void QtSocket::connect() {
   CallScope scope(*this);
-  require(SocketProtocol::Tcp, "Connect");
-  requireClosed("Connect");
-  checkPort(remote_port_, false);
+  require(SocketProtocol::kTcp, "Connect");
+  RequireClosed("Connect");
+  CheckPort(remote_port_, false);
   if (remote_host_.empty()) {
     throw SocketError(socket_error::kHostNotFound, "No remote host is set");
   }
-  ensureTcpSocket();
+  EnsureTcpSocket();
   ++generation_;
   state_ = socket_state::kConnecting;
   tcp_->connectToHost(QString::fromStdString(remote_host_), static_cast<quint16>(remote_port_));
@@ -259,12 +260,12 @@ void QtSocket::connect() {
 
 void QtSocket::listen() {
   CallScope scope(*this);
-  require(SocketProtocol::Tcp, "Listen");
-  requireClosed("Listen");
-  checkPort(local_port_, true);
-  ensureServer();
+  require(SocketProtocol::kTcp, "Listen");
+  RequireClosed("Listen");
+  CheckPort(local_port_, true);
+  EnsureServer();
   if (!server_->listen(QHostAddress::AnyIPv4, static_cast<quint16>(local_port_))) {
-    throw SocketError(socketErrorNumber(server_->serverError()),
+    throw SocketError(SocketErrorNumber(server_->serverError()),
                       server_->errorString().toStdString());
   }
   ++generation_;
@@ -274,8 +275,8 @@ void QtSocket::listen() {
 
 void QtSocket::accept(long request_id) {
   CallScope scope(*this);
-  require(SocketProtocol::Tcp, "Accept");
-  requireClosed("Accept");
+  require(SocketProtocol::kTcp, "Accept");
+  RequireClosed("Accept");
   std::unique_ptr<QTcpSocket> connection = pending_->take(request_id);
   if (!connection) {
     throw SocketError(socket_error::kInvalidOperation,
@@ -289,32 +290,32 @@ void QtSocket::accept(long request_id) {
   }
   tcp_ = connection.release();
   tcp_->setParent(this);
-  wireTcpSocket();
+  WireTcpSocket();
   ++generation_;
-  remote_host_ip_ = addressText(tcp_->peerAddress());
+  remote_host_ip_ = AddressText(tcp_->peerAddress());
   state_ = socket_state::kConnected;
   // What happened between the request and this Accept was announced to nobody.
   if (tcp_->state() != QAbstractSocket::ConnectedState) {
-    dispatch(&QtSocket::deliverPeerClosed);
+    dispatch(&QtSocket::DeliverPeerClosed);
   } else if (tcp_->bytesAvailable() > 0) {
-    dispatch(&QtSocket::deliverTcpData);
+    dispatch(&QtSocket::DeliverTcpData);
   }
 }
 
 void QtSocket::sendDataVia(const InterfaceAddress& via, const Bytes& data) {
   CallScope scope(*this);
-  require(SocketProtocol::Udp, "SendData through an interface");
-  sendDatagram(data, &via);
+  require(SocketProtocol::kUdp, "SendData through an interface");
+  SendDatagram(data, &via);
 }
 
-void QtSocket::sendDatagram(const Bytes& data, const InterfaceAddress* via) {
+void QtSocket::SendDatagram(const Bytes& data, const InterfaceAddress* via) {
   // As with the sockets the logic was written for, sending binds a closed socket.
   if (state_ == socket_state::kClosed) bind();
   QHostAddress address;
   if (!address.setAddress(QString::fromStdString(remote_host_))) {
     throw SocketError(socket_error::kHostNotFound, "Not an address: " + remote_host_);
   }
-  checkPort(remote_port_, false);
+  CheckPort(remote_port_, false);
   QNetworkDatagram datagram(
       QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())),
       address, static_cast<quint16>(remote_port_));
@@ -322,13 +323,13 @@ void QtSocket::sendDatagram(const Bytes& data, const InterfaceAddress* via) {
     datagram.setInterfaceIndex(static_cast<uint>(via->index));
     datagram.setSender(QHostAddress(via->address));
   }
-  if (udp_->writeDatagram(datagram) < 0) throw errorOf(*udp_);
+  if (udp_->writeDatagram(datagram) < 0) throw ErrorOf(*udp_);
 }
 
 void QtSocket::sendData(const Bytes& data) {
   CallScope scope(*this);
-  if (protocol_ == SocketProtocol::Udp) {
-    sendDatagram(data, nullptr);
+  if (protocol_ == SocketProtocol::kUdp) {
+    SendDatagram(data, nullptr);
     return;
   }
   const QByteArray payload(reinterpret_cast<const char*>(data.data()),
@@ -336,14 +337,14 @@ void QtSocket::sendData(const Bytes& data) {
   if (state_ != socket_state::kConnected) {
     throw SocketError(socket_error::kInvalidOperation, "SendData needs a connected socket");
   }
-  if (tcp_->write(payload) < 0) throw errorOf(*tcp_);
+  if (tcp_->write(payload) < 0) throw ErrorOf(*tcp_);
   tcp_->flush();
 }
 
 Bytes QtSocket::getData(long max_bytes) {
   CallScope scope(*this);
   const auto limit = static_cast<qint64>(std::max(0L, max_bytes));
-  if (protocol_ == SocketProtocol::Udp) {
+  if (protocol_ == SocketProtocol::kUdp) {
     if (!datagram_) return {};
     // The rest of the datagram is lost.
     const QByteArray datagram = std::move(*datagram_);
@@ -391,13 +392,13 @@ template <typename Handler, typename... Args>
 bool QtSocket::raise(const char* event, const Handler& handler, Args... args) {
   QPointer<QtSocket> self(this);
   ++delivering_;
-  callHandler(name_, event, handler, args...);
+  CallHandler(name_, event, handler, args...);
   if (self.isNull()) return false;
   --delivering_;
   return true;
 }
 
-void QtSocket::deliverDatagrams() {
+void QtSocket::DeliverDatagrams() {
   // A handler that processes events does not get the next datagram nested inside it: the
   // loop below takes it once the handler has returned, keeping the order.
   if (delivering_datagrams_) return;
@@ -407,10 +408,10 @@ void QtSocket::deliverDatagrams() {
   while (state_ == socket_state::kOpen && reader_) {
     std::optional<ReceivedDatagram> datagram = reader_->take();
     if (!datagram) break;
-    remote_host_ip_ = addressText(datagram->sender);
+    remote_host_ip_ = AddressText(datagram->sender);
     arrival_ = std::move(datagram->arrival);
     std::optional<QByteArray> outer = std::exchange(datagram_, std::move(datagram->data));
-    if (!raise("DataArrival", handlers_.dataArrival, static_cast<long>(datagram_->size()))) {
+    if (!raise("DataArrival", handlers_.data_arrival, static_cast<long>(datagram_->size()))) {
       return;
     }
     datagram_ = std::move(outer);
@@ -418,14 +419,14 @@ void QtSocket::deliverDatagrams() {
   delivering_datagrams_ = false;
 }
 
-void QtSocket::deliverTcpData() {
+void QtSocket::DeliverTcpData() {
   while (tcp_ && (state_ == socket_state::kConnected || state_ == socket_state::kPeerClosing)) {
     QTcpSocket* socket = tcp_;
     const qint64 waiting = socket->bytesAvailable();
     if (waiting <= 0) return;
     const unsigned generation = generation_;
     const qint64 outer_taken = std::exchange(taken_, 0);
-    if (!raise("DataArrival", handlers_.dataArrival, static_cast<long>(waiting))) return;
+    if (!raise("DataArrival", handlers_.data_arrival, static_cast<long>(waiting))) return;
     const qint64 taken = std::exchange(taken_, outer_taken);
     // Qt does not announce bytes that came in while its readyRead was still running.
     if (generation != generation_ || tcp_ != socket ||
@@ -435,24 +436,24 @@ void QtSocket::deliverTcpData() {
   }
 }
 
-void QtSocket::deliverConnected() {
+void QtSocket::DeliverConnected() {
   if (state_ != socket_state::kConnecting) return;
   state_ = socket_state::kConnected;
-  remote_host_ip_ = addressText(tcp_->peerAddress());
+  remote_host_ip_ = AddressText(tcp_->peerAddress());
   if (!raise("Connect", handlers_.connect)) return;
-  deliverTcpData();
+  DeliverTcpData();
 }
 
-void QtSocket::deliverPeerClosed() {
+void QtSocket::DeliverPeerClosed() {
   if (state_ != socket_state::kConnected) return;
   state_ = socket_state::kPeerClosing;
   raise("Close", handlers_.close);
 }
 
-void QtSocket::deliverTcpError() {
+void QtSocket::DeliverTcpError() {
   // Qt reports the peer's close (and a reset) as an error; the logic expects Close.
   if (tcp_error_ == QAbstractSocket::RemoteHostClosedError) {
-    deliverPeerClosed();
+    DeliverPeerClosed();
     return;
   }
   if (state_ != socket_state::kConnecting && state_ != socket_state::kConnected &&
@@ -460,23 +461,23 @@ void QtSocket::deliverTcpError() {
     return;
   }
   state_ = socket_state::kError;
-  raise("Error", handlers_.error, socketErrorNumber(tcp_error_), tcp_error_text_);
+  raise("Error", handlers_.error, SocketErrorNumber(tcp_error_), tcp_error_text_);
 }
 
-void QtSocket::deliverConnectionRequests() {
+void QtSocket::DeliverConnectionRequests() {
   const std::shared_ptr<PendingConnections> pending = pending_;
   while (state_ == socket_state::kListening && server_->hasPendingConnections()) {
     QTcpSocket* connection = server_->nextPendingConnection();
     connection->setParent(nullptr);
     const long request_id = pending->add(connection);
-    const bool alive = raise("ConnectionRequest", handlers_.connectionRequest, request_id);
+    const bool alive = raise("ConnectionRequest", handlers_.connection_request, request_id);
     // A request the handler did not accept is turned away rather than left half open.
     pending->drop(request_id);
     if (!alive) return;
   }
 }
 
-std::unique_ptr<Socket> QtSocketFactory::createSocket(SocketProtocol protocol,
+std::unique_ptr<Socket> QtSocketFactory::CreateSocket(SocketProtocol protocol,
                                                       const std::string& name) {
   return std::make_unique<QtSocket>(protocol, name, pending_, udp_receive_buffer_, diagnostics_);
 }

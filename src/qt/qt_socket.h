@@ -19,7 +19,7 @@
 namespace lanthorn {
 
 // The number a SocketError or an Error event carries for a Qt socket error.
-int socketErrorNumber(QAbstractSocket::SocketError error);
+int SocketErrorNumber(QAbstractSocket::SocketError error);
 
 // Accepted TCP clients between their ConnectionRequest and the Accept that takes them.
 // Shared by the sockets of one factory, since the Accept may come on another socket than
@@ -59,9 +59,9 @@ class QtSocket : public QObject, public Socket {
   ~QtSocket() override;
 
   // What the system granted for the UDP receive buffer; 0 while not bound.
-  int receiveBufferSize() const;
+  int ReceiveBufferSize() const;
 
-  void setHandlers(SocketHandlers handlers) override { handlers_ = std::move(handlers); }
+  void SetHandlers(SocketHandlers handlers) override { handlers_ = std::move(handlers); }
   SocketProtocol protocol() const override { return protocol_; }
   void setProtocol(SocketProtocol protocol) override;
   int localPort() const override { return local_port_; }
@@ -71,8 +71,8 @@ class QtSocket : public QObject, public Socket {
   int remotePort() const override { return remote_port_; }
   void setRemotePort(int port) override { remote_port_ = port; }
   std::string remoteHostIP() const override { return remote_host_ip_; }
-  InterfaceId arrivalInterface() const override { return arrival_; }
-  std::uint64_t datagramsLost() const override;
+  InterfaceId ArrivalInterface() const override { return arrival_; }
+  std::uint64_t DatagramsLost() const override;
   int state() const override { return state_; }
   long bytesReceived() const override;
   long bytesToWrite() const override;
@@ -90,12 +90,12 @@ class QtSocket : public QObject, public Socket {
   class CallScope;
 
   void require(SocketProtocol protocol, const char* call) const;
-  void requireClosed(const char* call) const;
-  void ensureTcpSocket();
-  void wireTcpSocket();
-  void ensureServer();
-  void sendDatagram(const Bytes& data, const InterfaceAddress* via);
-  void startReader();
+  void RequireClosed(const char* call) const;
+  void EnsureTcpSocket();
+  void WireTcpSocket();
+  void EnsureServer();
+  void SendDatagram(const Bytes& data, const InterfaceAddress* via);
+  void StartReader();
 
   // Runs `event` now, or after the call of ours that Qt reported it from.
   void dispatch(void (QtSocket::*event)());
@@ -103,12 +103,12 @@ class QtSocket : public QObject, public Socket {
   template <typename Handler, typename... Args>
   bool raise(const char* event, const Handler& handler, Args... args);
 
-  void deliverDatagrams();
-  void deliverTcpData();
-  void deliverConnected();
-  void deliverPeerClosed();
-  void deliverTcpError();
-  void deliverConnectionRequests();
+  void DeliverDatagrams();
+  void DeliverTcpData();
+  void DeliverConnected();
+  void DeliverPeerClosed();
+  void DeliverTcpError();
+  void DeliverConnectionRequests();
 
   SocketProtocol protocol_;
   std::string name_;
@@ -147,7 +147,7 @@ class QtSocketFactory : public SocketFactory {
   explicit QtSocketFactory(int udp_receive_buffer = kDefaultUdpReceiveBuffer,
                            Diagnostics* diagnostics = nullptr)
       : udp_receive_buffer_(udp_receive_buffer), diagnostics_(diagnostics) {}
-  std::unique_ptr<Socket> createSocket(SocketProtocol protocol, const std::string& name) override;
+  std::unique_ptr<Socket> CreateSocket(SocketProtocol protocol, const std::string& name) override;
 
  private:
   int udp_receive_buffer_;

@@ -8,6 +8,6 @@ namespace lanthorn {
 // Asks for a receive buffer of `bytes` on a bound UDP socket (as the system counts them,
 // bookkeeping included), beyond the system's ordinary limit where the process is allowed
 // to. Gives what the system granted.
-int setReceiveBuffer(QUdpSocket& socket, int bytes);
+int SetReceiveBuffer(QUdpSocket& socket, int bytes);
 
 }  // namespace lanthorn

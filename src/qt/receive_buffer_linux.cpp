@@ -4,7 +4,7 @@
 
 namespace lanthorn {
 
-int setReceiveBuffer(QUdpSocket& socket, int bytes) {
+int SetReceiveBuffer(QUdpSocket& socket, int bytes) {
   // Linux doubles the number asked for to make room for its bookkeeping, and reports the
   // doubled number. SO_RCVBUFFORCE passes net.core.rmem_max but needs CAP_NET_ADMIN;
   // without it the plain request is granted up to that limit.

@@ -2,7 +2,7 @@
 
 namespace lanthorn {
 
-int setReceiveBuffer(QUdpSocket& socket, int bytes) {
+int SetReceiveBuffer(QUdpSocket& socket, int bytes) {
   socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
   return socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
 }

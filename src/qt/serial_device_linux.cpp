@@ -8,7 +8,7 @@
 
 namespace lanthorn {
 
-std::optional<SerialPortFailure> deviceAccessProblem(const std::string& path) {
+std::optional<SerialPortFailure> DeviceAccessProblem(const std::string& path) {
   if (::access(path.c_str(), F_OK) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? std::optional(SerialPortFailure::kNotFound)
                                                : std::nullopt;
@@ -19,7 +19,7 @@ std::optional<SerialPortFailure> deviceAccessProblem(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<std::size_t> writeWithoutWaiting(QSerialPort& port, const std::uint8_t* data,
+std::optional<std::size_t> WriteWithoutWaiting(QSerialPort& port, const std::uint8_t* data,
                                                std::size_t size) {
   const int descriptor = static_cast<int>(port.handle());
   std::size_t done = 0;
@@ -38,13 +38,13 @@ std::optional<std::size_t> writeWithoutWaiting(QSerialPort& port, const std::uin
   return done;
 }
 
-std::unique_ptr<QSocketNotifier> deviceRoomNotifier(QSerialPort& port) {
+std::unique_ptr<QSocketNotifier> DeviceRoomNotifier(QSerialPort& port) {
   return std::make_unique<QSocketNotifier>(port.handle(), QSocketNotifier::Write);
 }
 
-std::string defaultComDevicePath(int com_number) { return UnixComDevicePath(com_number); }
+std::string DefaultComDevicePath(int com_number) { return UnixComDevicePath(com_number); }
 
-std::vector<std::string> presentSerialDevices() {
+std::vector<std::string> PresentSerialDevices() {
   // On-board ports, USB serial adapters and USB modems (CDC ACM).
   const QDir dev("/dev");
   std::vector<std::string> paths;

@@ -71,14 +71,14 @@ class TextBoxEvents : public QObject {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) break;
         const int code = TypedCharacterCode(key);
-        if (code != 0 && box_.filterKey(code) == 0) return true;
+        if (code != 0 && box_.FilterKey(code) == 0) return true;
         break;
       }
       case QEvent::MouseButtonDblClick:
-        box_.doubleClicked.notify();
+        box_.double_clicked.notify();
         break;
       case QEvent::FocusOut:
-        box_.lostFocus.notify();
+        box_.lost_focus.notify();
         break;
       default:
         break;
@@ -97,7 +97,7 @@ class LabelEvents : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonDblClick) label_.doubleClicked.notify();
+    if (event->type() == QEvent::MouseButtonDblClick) label_.double_clicked.notify();
     return QObject::eventFilter(watched, event);
   }
 
@@ -115,7 +115,7 @@ class ActionLabelKeys : public QObject {
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        label_.doubleClicked.notify();
+        label_.double_clicked.notify();
         return true;
       }
     }
@@ -171,20 +171,20 @@ class ResultBoxEvents : public QObject {
       case QEvent::MouseButtonDblClick: {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         const int position = widget_->cursorForPosition(at).position();
-        box_.doubleClicked.notify();
-        box_.doubleClickedAt.notify(ModelOffset(widget_, position));
+        box_.double_clicked.notify();
+        box_.double_clicked_at.notify(ModelOffset(widget_, position));
         // The platform's own word selection stops at "." and ":"; the model names the entry.
         return true;
       }
       case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter) break;
-        box_.doubleClicked.notify();
-        box_.doubleClickedAt.notify(ModelOffset(widget_, widget_->textCursor().position()));
+        box_.double_clicked.notify();
+        box_.double_clicked_at.notify(ModelOffset(widget_, widget_->textCursor().position()));
         return true;
       }
       case QEvent::MouseMove:
-        box_.mouseMoved.notify();
+        box_.mouse_moved.notify();
         break;
       default:
         break;
@@ -220,19 +220,19 @@ void BindControl(QWidget* widget, Control& control) {
     if (g.left >= 0 && g.top >= 0) widget->move(g.left, g.top);
     if (g.width > 0 && g.height > 0) widget->resize(g.width, g.height);
     QPalette palette = original;
-    if (control.foreColor()) {
-      palette.setColor(QPalette::WindowText, ToColor(*control.foreColor()));
-      palette.setColor(QPalette::Text, ToColor(*control.foreColor()));
+    if (control.ForeColor()) {
+      palette.setColor(QPalette::WindowText, ToColor(*control.ForeColor()));
+      palette.setColor(QPalette::Text, ToColor(*control.ForeColor()));
     }
-    if (control.backColor()) {
-      palette.setColor(QPalette::Base, ToColor(*control.backColor()));
-      palette.setColor(QPalette::Window, ToColor(*control.backColor()));
-      palette.setColor(QPalette::Button, ToColor(*control.backColor()));  // a button's face
+    if (control.BackColor()) {
+      palette.setColor(QPalette::Base, ToColor(*control.BackColor()));
+      palette.setColor(QPalette::Window, ToColor(*control.BackColor()));
+      palette.setColor(QPalette::Button, ToColor(*control.BackColor()));  // a button's face
     }
     widget->setPalette(palette);
   });
   QPointer<QWidget> guard(widget);
-  control.focusRequested.connect([guard] {
+  control.focus_requested.connect([guard] {
     if (guard) guard->setFocus(Qt::OtherFocusReason);
   });
 }
@@ -270,13 +270,13 @@ void BindButton(QPushButton* widget, Button& button) {
     widget->setAccessibleName(ToQt(button.caption()));
     // The style shades a button's face; one given a colour shows that colour plainly.
     const QString face =
-        button.backColor()
+        button.BackColor()
             ? QString(
                   "QPushButton { background-color: %1; border: 1px solid palette(dark);"
                   " border-radius: 3px; padding: 4px; }"
                   " QPushButton:focus { border: 2px solid palette(highlight); }"
                   " QPushButton:pressed { background-color: palette(midlight); }")
-                  .arg(ToColor(*button.backColor()).name())
+                  .arg(ToColor(*button.BackColor()).name())
             : QString();
     if (widget->styleSheet() != face) widget->setStyleSheet(face);
   });
@@ -287,12 +287,12 @@ void BindTextBox(QLineEdit* widget, TextBox& box) {
   BindControl(widget, box);
   Mirror(widget, box, [widget, &box] {
     const QString text = ToQt(box.text());
-    widget->setMaxLength(box.maxLength() > 0 ? box.maxLength() : 32767);
+    widget->setMaxLength(box.MaxLength() > 0 ? box.MaxLength() : 32767);
     if (widget->text() != text) widget->setText(text);
-    widget->setReadOnly(box.readOnly());
+    widget->setReadOnly(box.ReadOnly());
   });
   QObject::connect(widget, &QLineEdit::textChanged,
-                   [&box](const QString& text) { box.setText(text.toStdString()); });
+                   [&box](const QString& text) { box.SetText(text.toStdString()); });
   widget->installEventFilter(new TextBoxEvents(widget, box));
 }
 
@@ -303,12 +303,12 @@ void BindTextBox(QPlainTextEdit* widget, TextBox& box) {
     QString text = ToQt(box.text());
     text.replace("\r\n", "\n");
     if (widget->toPlainText() != text) widget->setPlainText(text);
-    widget->setReadOnly(box.readOnly());
+    widget->setReadOnly(box.ReadOnly());
   });
   QObject::connect(widget, &QPlainTextEdit::textChanged, [widget, &box] {
     QString text = widget->toPlainText();
     text.replace("\n", "\r\n");
-    box.setText(text.toStdString());
+    box.SetText(text.toStdString());
   });
   widget->installEventFilter(new TextBoxEvents(widget, box));
 }
@@ -321,21 +321,21 @@ void BindResultBox(QTextEdit* widget, TextBox& box) {
   widget->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   widget->viewport()->setMouseTracking(true);
   // The revision of the model's text that the widget shows.
-  auto shown = std::make_shared<std::uint64_t>(box.textRevision());
+  auto shown = std::make_shared<std::uint64_t>(box.TextRevision());
   widget->setPlainText(WidgetText(box.text()));
   QPointer<QTextEdit> guard(widget);
   box.appended.connect([guard, &box, shown](const std::string& more) {
     if (!guard) return;
-    if (*shown + 1 != box.textRevision()) return;  // out of step: `changed` redraws all
+    if (*shown + 1 != box.TextRevision()) return;  // out of step: `changed` redraws all
     QTextCursor end(guard->document());
     end.movePosition(QTextCursor::End);
     end.insertText(WidgetText(more));
-    *shown = box.textRevision();
+    *shown = box.TextRevision();
   });
   box.changed.connect([guard, &box, shown] {
-    if (!guard || *shown == box.textRevision()) return;
+    if (!guard || *shown == box.TextRevision()) return;
     guard->setPlainText(WidgetText(box.text()));
-    *shown = box.textRevision();
+    *shown = box.TextRevision();
   });
   auto* events = new ResultBoxEvents(widget, box);
   widget->installEventFilter(events);
@@ -350,7 +350,7 @@ void BindCheckBox(QCheckBox* widget, CheckBox& box) {
     widget->setChecked(box.value() == 1);
   });
   QObject::connect(widget, &QCheckBox::toggled,
-                   [&box](bool checked) { box.setValue(checked ? 1 : 0); });
+                   [&box](bool checked) { box.SetValue(checked ? 1 : 0); });
 }
 
 void BindComboBox(QComboBox* widget, ComboBox& box) {
@@ -365,10 +365,10 @@ void BindComboBox(QComboBox* widget, ComboBox& box) {
       widget->clear();
       widget->addItems(texts);
     }
-    widget->setCurrentIndex(box.listIndex());
+    widget->setCurrentIndex(box.ListIndex());
   });
   QObject::connect(widget, &QComboBox::currentIndexChanged,
-                   [&box](int index) { box.setListIndex(index); });
+                   [&box](int index) { box.SetListIndex(index); });
 }
 
 void BindOptionGroup(const std::vector<QRadioButton*>& widgets, OptionGroup& group) {
@@ -419,26 +419,26 @@ void BindListView(QTreeWidget* widget, ListView& list, ListViewOptions options) 
       item->setText(0, ToQt(row.text));
       item->setData(0, Qt::UserRole, ToQt(row.key));
       if (row.warning.empty()) {
-        if (options.rowIcons) {
+        if (options.row_icons) {
           item->setIcon(0, widget->style()->standardIcon(QStyle::SP_DriveNetIcon));
         }
       } else {
-        if (options.rowIcons) {
+        if (options.row_icons) {
           item->setIcon(0, widget->style()->standardIcon(QStyle::SP_MessageBoxWarning));
         }
         item->setToolTip(0, ToQt(row.warning));
         item->setData(0, Qt::AccessibleDescriptionRole, ToQt(row.warning));
       }
     }
-    const int selected = list.selectedRow();
+    const int selected = list.SelectedRow();
     QTreeWidgetItem* current = selected >= 0 ? widget->topLevelItem(selected) : nullptr;
     if (widget->currentItem() != current) widget->setCurrentItem(current);
     *applying = false;
   });
   // A click on a row reports it even when it is the current row already.
   auto report = [widget, &list](QTreeWidgetItem* item) {
-    list.setSelectedRow(widget->indexOfTopLevelItem(item));
-    list.clickItem(item->data(0, Qt::UserRole).toString().toStdString());
+    list.SetSelectedRow(widget->indexOfTopLevelItem(item));
+    list.ClickItem(item->data(0, Qt::UserRole).toString().toStdString());
   };
   QObject::connect(widget, &QTreeWidget::itemClicked,
                    [report](QTreeWidgetItem* item, int) { report(item); });
@@ -477,18 +477,18 @@ void BindTabStrip(QTabBar* widget, TabStrip& strip) {
   BindControl(widget, strip);
   for (const TabInfo& tab : strip.tabs()) {
     const int index = widget->addTab(ToQt(tab.caption));
-    widget->setTabToolTip(index, ToQt(tab.toolTip));
+    widget->setTabToolTip(index, ToQt(tab.tool_tip));
   }
   auto applying = std::make_shared<bool>(false);
   Mirror(widget, strip, [widget, &strip, applying] {
     *applying = true;
-    widget->setCurrentIndex(strip.selectedIndex() - 1);
+    widget->setCurrentIndex(strip.SelectedIndex() - 1);
     *applying = false;
   });
   // A click reports its tab at once, also the current one; the keyboard and the wheel move
   // the current tab without a click, and that is reported too.
   auto report = [&strip, applying](int index) {
-    if (!*applying && index >= 0) strip.clickTab(index + 1);
+    if (!*applying && index >= 0) strip.ClickTab(index + 1);
   };
   QObject::connect(widget, &QTabBar::tabBarClicked, report);
   QObject::connect(widget, &QTabBar::currentChanged, report);

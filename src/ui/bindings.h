@@ -54,7 +54,7 @@ enum class RowPick {
 };
 struct ListViewOptions {
   RowPick pick = RowPick::kFollowsCurrent;
-  bool rowIcons = true;
+  bool row_icons = true;
 };
 void BindListView(QTreeWidget* widget, ListView& list, ListViewOptions options = {});
 void BindProgressBar(QProgressBar* widget, ProgressBar& bar);

@@ -63,12 +63,12 @@ MainWindowView::MainWindowView(frmNMCConf& model, QWidget* parent)
   body->lower();
 
   panels_[1] = new EthernetPanel(model.configuration, *this, this);
-  panels_[2] = new WifiPanel(model.wifiListener, this);
+  panels_[2] = new WifiPanel(model.wifi_listener, this);
   panels_[3] = new HelpPanel(model.Label20, model.Text5, this);
-  panels_[4] = new SerialPanel(model.comPort, model.tcpRelay, this);
+  panels_[4] = new SerialPanel(model.com_port, model.tcp_relay, this);
   panels_[5] = new LabelPanel(model.Label21, this);
   panels_[6] = new LabelPanel(model.Label22, this);
-  panels_[7] = new NetworkPanel(model.serverScan, model.addressLookup, this);
+  panels_[7] = new NetworkPanel(model.server_scan, model.address_lookup, this);
   for (int n = 1; n <= kPanelCount; ++n) {
     QWidget* panel = panels_[static_cast<std::size_t>(n)];
     panel->resize(kPanelWidth, kPanelHeight);
@@ -92,19 +92,19 @@ MainWindowView::MainWindowView(frmNMCConf& model, QWidget* parent)
   auto* upload = new QShortcut(QKeySequence(kUploadKeys), this);
   upload->setObjectName("UploadShortcut");
   upload->setContext(Qt::WindowShortcut);
-  connect(upload, &QShortcut::activated, this, [this] { uploadFirmware(); });
+  connect(upload, &QShortcut::activated, this, [this] { UploadFirmware(); });
   // A window of its own that the main window only holds; Ctrl+L opens it from anywhere here.
   modules_window_ = new ModulesWindowView(model.modules, this);
   auto* modules = new QShortcut(QKeySequence(kModulesKeys), this);
   modules->setObjectName("ModulesShortcut");
   modules->setContext(Qt::WindowShortcut);
-  connect(modules, &QShortcut::activated, this, [this] { showAllModules(); });
+  connect(modules, &QShortcut::activated, this, [this] { ShowAllModules(); });
   qApp->installEventFilter(this);
 }
 
-void MainWindowView::uploadFirmware() { model_.Toolbar1_ButtonClick("Upload"); }
+void MainWindowView::UploadFirmware() { model_.Toolbar1_ButtonClick("Upload"); }
 
-void MainWindowView::showAllModules() { model_.modules.Show(); }
+void MainWindowView::ShowAllModules() { model_.modules.Show(); }
 
 bool MainWindowView::eventFilter(QObject* watched, QEvent* event) {
   // A text box would take Ctrl+U or Ctrl+L as an editing key and keep it from the shortcut.

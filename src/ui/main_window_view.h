@@ -20,15 +20,15 @@ class MainWindowView : public QWidget, private BoardListCommands {
  public:
   explicit MainWindowView(frmNMCConf& model, QWidget* parent = nullptr);
 
-  ModulesWindowView& modulesWindow() { return *modules_window_; }
+  ModulesWindowView& ModulesWindow() { return *modules_window_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void uploadFirmware() override;
-  void showAllModules() override;
+  void UploadFirmware() override;
+  void ShowAllModules() override;
   frmNMCConf& model_;
   ModulesWindowView* modules_window_;
   // FrameTab(1..7); 0 unused.

@@ -124,7 +124,7 @@ QVariant ModuleRowsModel::headerData(int section, Qt::Orientation orientation, i
   return {};
 }
 
-QString ModuleRowsModel::macAt(int row) const { return macs_.value(row); }
+QString ModuleRowsModel::MacAt(int row) const { return macs_.value(row); }
 
 ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
     : QWidget(parent, Qt::Window), model_(model) {
@@ -135,7 +135,7 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   set_title();
   model.frmModules.changed.connect(set_title);
   QPointer<ModulesWindowView> guard(this);
-  model.frmModules.focusRequested.connect([guard] {
+  model.frmModules.focus_requested.connect([guard] {
     if (!guard) return;
     guard->raise();
     guard->activateWindow();
@@ -173,7 +173,7 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   header->setStretchLastSection(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
   auto show_sort = [header, &model] {
-    header->setSortIndicator(model.cboSort.listIndex(), model.chkDescending.value() == 1
+    header->setSortIndicator(model.cboSort.ListIndex(), model.chkDescending.value() == 1
                                                             ? Qt::DescendingOrder
                                                             : Qt::AscendingOrder);
   };
@@ -194,13 +194,13 @@ ModulesWindowView::ModulesWindowView(ModulesWindow& model, QWidget* parent)
   connect(rows_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
     selected_macs_.clear();
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
-      selected_macs_ << rows_->macAt(index.row());
+      selected_macs_ << rows_->MacAt(index.row());
     }
   });
   connect(rows_, &QAbstractItemModel::modelReset, this, [this] {
     QItemSelection keep;
     for (int r = 0; r < rows_->rowCount(); ++r) {
-      if (selected_macs_.contains(rows_->macAt(r))) {
+      if (selected_macs_.contains(rows_->MacAt(r))) {
         keep.select(rows_->index(r, 0), rows_->index(r, rows_->columnCount() - 1));
       }
     }
@@ -345,12 +345,12 @@ void ModulesWindowView::ReportSelection() {
   QItemSelectionModel* selection = table_->selectionModel();
   std::vector<std::string> macs;
   for (const QModelIndex& index : selection->selectedRows()) {
-    macs.push_back(rows_->macAt(index.row()).toStdString());
+    macs.push_back(rows_->MacAt(index.row()).toStdString());
   }
   const QModelIndex current = selection->currentIndex();
   model_.batches.SetSelection(std::move(macs),
                               current.isValid() && selection->isRowSelected(current.row())
-                                  ? rows_->macAt(current.row()).toStdString()
+                                  ? rows_->MacAt(current.row()).toStdString()
                                   : std::string());
 }
 

@@ -29,7 +29,7 @@ class ModuleRowsModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  QString macAt(int row) const;
+  QString MacAt(int row) const;
 
  private:
   ModuleTable& table_;

@@ -62,7 +62,7 @@ StatusWindowDialog::StatusWindowDialog(frmState& model, QWidget* owner)
   });
 }
 
-void StatusWindowDialog::showModal() {
+void StatusWindowDialog::ShowModal() {
   if (!model_.window.visible()) return;
   if (parentWidget() != nullptr) {
     // Centred on the owner.

@@ -14,7 +14,7 @@ class StatusWindowDialog : public QDialog, public StatusWindowView {
  public:
   StatusWindowDialog(frmState& model, QWidget* owner);
 
-  void showModal() override;
+  void ShowModal() override;
 
  protected:
   // Escape must not close it.

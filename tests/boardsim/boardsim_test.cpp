@@ -73,12 +73,12 @@ class PrivateLanTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(qgetenv("LANTHORN_PRIVATE_LAN"), "ready")
         << "run through scripts/private-lan.sh: this test broadcasts";
-    ASSERT_TRUE(dir_.isValid());
-    ASSERT_TRUE(tool_.Bind());
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(tool.Bind());
   }
 
   QString WriteFile(const QString& name, const QByteArray& content) {
-    const QString path = dir_.filePath(name);
+    const QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
@@ -91,13 +91,13 @@ class PrivateLanTest : public ::testing::Test {
 
   // Starts boardsim and waits until it listens.
   void StartBoardsim(const QStringList& arguments) {
-    boardsim_.Start(arguments);
-    ASSERT_FALSE(boardsim_.TakeLine(QStringLiteral("ready")).isEmpty()) << boardsim_.Output();
+    boardsim.Start(arguments);
+    ASSERT_FALSE(boardsim.TakeLine(QStringLiteral("ready")).isEmpty()) << boardsim.Output();
   }
 
-  QTemporaryDir dir_;
-  ToolSocket tool_;
-  Boardsim boardsim_;
+  QTemporaryDir dir;
+  ToolSocket tool;
+  Boardsim boardsim;
 };
 
 TEST_F(PrivateLanTest, ModulesAnswerFindWithTheirRecordsInScenarioOrder) {
@@ -105,43 +105,43 @@ TEST_F(PrivateLanTest, ModulesAnswerFindWithTheirRecordsInScenarioOrder) {
   // top of their range: each must land at its own offset.
   TestRecord a = TestRecord::WithMac(0x01);
   TestRecord b = TestRecord::WithMac(0x02);
-  b.opMode = 3;
-  b.dataBits = 7;
+  b.op_mode = 3;
+  b.data_bits = 7;
   b.parity = 0;
-  b.localIp = {10, 77, 0, 20};
+  b.local_ip = {10, 77, 0, 20};
   b.dns = 1;
-  b.dnsServer = {10, 77, 0, 53};
+  b.dns_server = {10, 77, 0, 53};
   b.domain = "example.test";
   b.version = {2, 10};
   // Every field apart from the generated defaults and from its neighbours, so a field
   // read into the wrong place shows; the 90-byte answer carries the whole record.
   TestRecord c;
   c.mac = {0x0A, 0x1B, 0x2C, 0x03, 0x40, 0xFF};
-  c.opMode = 6;
-  c.localIp = {10, 77, 0, 33};
+  c.op_mode = 6;
+  c.local_ip = {10, 77, 0, 33};
   c.subnet = {255, 255, 0, 0};
   c.gateway = {10, 77, 0, 254};
   c.localPort = 65535;
-  c.serverIp = {192, 0, 2, 7};
-  c.serverPort = 256;
-  c.baudCode = 0xBB;
-  c.dataBits = 7;
+  c.server_ip = {192, 0, 2, 7};
+  c.server_port = 256;
+  c.baud_code = 0xBB;
+  c.data_bits = 7;
   c.parity = 2;
-  c.stopBits = 3;
+  c.stop_bits = 3;
   c.flow = 4;
-  c.packingChar = 0xFE;
-  c.packingSize = 255;
-  c.packingTime = 1000;
-  c.idleTime = 300;
-  c.debugOff = 0;
+  c.packing_char = 0xFE;
+  c.packing_size = 255;
+  c.packing_time = 1000;
+  c.idle_time = 300;
+  c.debug_off = 0;
   c.version = {3, 4};
   c.dhcp = 9;
-  c.udpMode = 10;
+  c.udp_mode = 10;
   c.connected = 11;
   c.dns = 12;
-  c.dnsServer = {10, 77, 0, 53};
+  c.dns_server = {10, 77, 0, 53};
   c.domain = "abcdefghijklmnopqrstuvwxyz.12345";
-  c.saveMarker = 13;
+  c.save_marker = 13;
   c.trailer = {0x40, 0x41, 0x42};
   QJsonObject c_module = ScenarioModule(c);
   c_module["answerSize"] = 90;
@@ -153,15 +153,15 @@ TEST_F(PrivateLanTest, ModulesAnswerFindWithTheirRecordsInScenarioOrder) {
 
   // A second search would start out of step after any stray datagram of the first.
   for (int search = 0; search < 2; ++search) {
-    tool_.Broadcast("FIND");
+    tool.Broadcast("FIND");
 
-    EXPECT_EQ(HexAll(tool_.Receive(3)),
+    EXPECT_EQ(HexAll(tool.Receive(3)),
               HexAll({ToQt(b.answer()), ToQt(a.answer()), Message("IMIN", c)}));
-    EXPECT_FALSE(boardsim_.TakeLine(QStringLiteral("received FIND from 10.77.0.1:5001")).isEmpty());
+    EXPECT_FALSE(boardsim.TakeLine(QStringLiteral("received FIND from 10.77.0.1:5001")).isEmpty());
     for (const auto& [module, size] : {std::pair{&b, 86}, {&a, 86}, {&c, 90}}) {
       const QString line =
           QStringLiteral("sent IMIN %1 to 10.77.0.1:5001 (%2 bytes)").arg(MacOf(*module)).arg(size);
-      EXPECT_FALSE(boardsim_.TakeLine(line).isEmpty()) << boardsim_.Output();
+      EXPECT_FALSE(boardsim.TakeLine(line).isEmpty()) << boardsim.Output();
     }
   }
 }
@@ -171,12 +171,12 @@ TEST_F(PrivateLanTest, SettChangesOnlyTheModuleItNamesAndIsConfirmed) {
   const TestRecord b = TestRecord::WithMac(0x02);
   const TestRecord stranger = TestRecord::WithMac(0x99);
   TestRecord edited = a;
-  edited.localIp = {10, 77, 0, 77};
-  edited.dataBits = 7;
+  edited.local_ip = {10, 77, 0, 77};
+  edited.data_bits = 7;
   edited.parity = 1;
-  edited.packingChar = 0x1B;
+  edited.packing_char = 0x1B;
   edited.version = {9, 9};  // a module keeps its own firmware version
-  edited.saveMarker = 1;
+  edited.save_marker = 1;
   edited.trailer = {0x40, 0x40, 0x40};
   TestRecord stored = edited;
   stored.version = a.version;
@@ -184,24 +184,24 @@ TEST_F(PrivateLanTest, SettChangesOnlyTheModuleItNamesAndIsConfirmed) {
   StartBoardsim({QStringLiteral("--scenario"), WriteScenario(scenario)});
 
   // A confirmation for the stranger would be due first and so arrive first.
-  tool_.Broadcast(Message("SETT", stranger));
-  tool_.Broadcast(Message("SETT", edited));
+  tool.Broadcast(Message("SETT", stranger));
+  tool.Broadcast(Message("SETT", edited));
 
-  EXPECT_EQ(HexAll(tool_.Receive(1)), HexAll({ToQt(stored.answer("SETC"))}));
-  EXPECT_FALSE(boardsim_
+  EXPECT_EQ(HexAll(tool.Receive(1)), HexAll({ToQt(stored.answer("SETC"))}));
+  EXPECT_FALSE(boardsim
                    .TakeLine(QStringLiteral("ignored SETT for 02:00:00:00:00:99 (no such "
                                             "module)"))
                    .isEmpty());
   EXPECT_FALSE(
-      boardsim_
+      boardsim
           .TakeLine(QStringLiteral("received SETT for 02:00:00:00:00:01 (90 bytes) from "
                                    "10.77.0.1:5001: %1")
                         .arg(QString::fromLatin1(Message("SETT", edited).toHex().toUpper())))
           .isEmpty())
-      << boardsim_.Output();
+      << boardsim.Output();
 
-  tool_.Broadcast("FIND");
-  EXPECT_EQ(HexAll(tool_.Receive(2)), HexAll({ToQt(stored.answer()), ToQt(b.answer())}));
+  tool.Broadcast("FIND");
+  EXPECT_EQ(HexAll(tool.Receive(2)), HexAll({ToQt(stored.answer()), ToQt(b.answer())}));
 }
 
 TEST_F(PrivateLanTest, FaultsShapeWhatTheModulesSend) {
@@ -226,10 +226,10 @@ TEST_F(PrivateLanTest, FaultsShapeWhatTheModulesSend) {
   };
   StartBoardsim({QStringLiteral("--scenario"), WriteScenario(scenario)});
 
-  tool_.Broadcast("FIND");
+  tool.Broadcast("FIND");
 
-  const std::vector<QByteArray> got = tool_.Receive(6);
-  ASSERT_EQ(got.size(), 6u) << boardsim_.Output();
+  const std::vector<QByteArray> got = tool.Receive(6);
+  ASSERT_EQ(got.size(), 6u) << boardsim.Output();
   const QByteArray a_answer = ToQt(a.answer());
   const QByteArray c_answer = Message("IMIN", c) + QByteArray(10, '\xA5');
   EXPECT_EQ(HexAll({got[0], got[1], got[2], got[3], got[5]}),
@@ -237,14 +237,14 @@ TEST_F(PrivateLanTest, FaultsShapeWhatTheModulesSend) {
   EXPECT_EQ(got[4].size(), 100);
   EXPECT_GE(static_cast<std::uint8_t>(got[4][0]), 0x80) << "a malformed datagram has no tag";
   EXPECT_FALSE(
-      boardsim_.TakeLine(QStringLiteral("no IMIN from 02:00:00:00:00:04 (fault)")).isEmpty());
+      boardsim.TakeLine(QStringLiteral("no IMIN from 02:00:00:00:00:04 (fault)")).isEmpty());
 
   // a never confirms; b confirms under another MAC (last byte inverted).
-  tool_.Broadcast(Message("SETT", a));
-  tool_.Broadcast(Message("SETT", b));
+  tool.Broadcast(Message("SETT", a));
+  tool.Broadcast(Message("SETT", b));
   TestRecord other = b;
   other.mac[5] = 0xFD;
-  EXPECT_EQ(HexAll(tool_.Receive(1)), HexAll({ToQt(other.answer("SETC"))}));
+  EXPECT_EQ(HexAll(tool.Receive(1)), HexAll({ToQt(other.answer("SETC"))}));
 }
 
 // A firmware stream as the configurator sends it, and what boardsim makes of it.
@@ -276,14 +276,14 @@ TEST_P(FirmwareStreamTest, BoardsimChecksTheStreamAnnouncedByFirs) {
   if (stalls) arguments << QStringLiteral("--firmware-timeout") << QStringLiteral("300");
   StartBoardsim(arguments);
 
-  tool_.Broadcast(Message("FIRS", TestRecord::WithMac(0x01)));
-  ASSERT_FALSE(boardsim_
+  tool.Broadcast(Message("FIRS", TestRecord::WithMac(0x01)));
+  ASSERT_FALSE(boardsim
                    .TakeLine(param.refused
                                  ? QStringLiteral("firmware refused for 02:00:00:00:00:01 (fault)")
                                  : QStringLiteral("firmware armed for 02:00:00:00:00:01 on tcp "
                                                   "0.0.0.0:1470"))
                    .isEmpty())
-      << boardsim_.Output();
+      << boardsim.Output();
 
   QTcpSocket upload;
   upload.connectToHost(kLanAddress, kFirmwarePort);
@@ -302,21 +302,21 @@ TEST_P(FirmwareStreamTest, BoardsimChecksTheStreamAnnouncedByFirs) {
 
   const QString sha =
       QString::fromLatin1(QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex());
-  EXPECT_FALSE(boardsim_.TakeLine(QStringLiteral("firmware length 3000 announced")).isEmpty());
-  const QString result = boardsim_.TakeLine(QStringLiteral("firmware "));
+  EXPECT_FALSE(boardsim.TakeLine(QStringLiteral("firmware length 3000 announced")).isEmpty());
+  const QString result = boardsim.TakeLine(QStringLiteral("firmware "));
   EXPECT_TRUE(result.startsWith(QString::fromLatin1(param.result).arg(sha)))
       << result.toStdString();
   if (param.chunks >= 0) {
-    const QString output = QString::fromStdString(boardsim_.Output());
+    const QString output = QString::fromStdString(boardsim.Output());
     EXPECT_EQ(output.count(QStringLiteral("\nchunk ")), param.chunks) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("\nchunk %1 at ").arg(param.chunks)));
   }
   if (stalls) {
     // The rest is never read; the module's idle timeout ends the connection.
     EXPECT_FALSE(
-        boardsim_.TakeLine(QStringLiteral("firmware failed: no data for 300 ms after 1024 of 3000"))
+        boardsim.TakeLine(QStringLiteral("firmware failed: no data for 300 ms after 1024 of 3000"))
             .isEmpty())
-        << boardsim_.Output();
+        << boardsim.Output();
     EXPECT_TRUE(upload.state() == QAbstractSocket::UnconnectedState ||
                 upload.waitForDisconnected(kGuardMs));
     return;

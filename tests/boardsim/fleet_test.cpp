@@ -51,7 +51,7 @@ bool HasLine(const QStringList& lines, const QString& start) {
 class Upload {
  public:
   void Connect(const TestRecord& module) {
-    socket_.connectToHost(AddressText(module.localIp), kFirmwarePort);
+    socket_.connectToHost(AddressText(module.local_ip), kFirmwarePort);
   }
   QTcpSocket& socket() { return socket_; }
   void Write(const QByteArray& bytes) { socket_.write(bytes); }
@@ -68,11 +68,11 @@ class FleetTest : public ::testing::Test {
         << "run through scripts/private-lan.sh --fleet: this test broadcasts";
     ASSERT_FALSE(qgetenv("LANTHORN_PRIVATE_LAN_FAR_SIDE").isEmpty())
         << "run through scripts/private-lan.sh --fleet: boardsim runs on its far side";
-    ASSERT_TRUE(tool_.bind(QHostAddress::AnyIPv4, kToolPort, QAbstractSocket::DontShareAddress));
+    ASSERT_TRUE(tool.bind(QHostAddress::AnyIPv4, kToolPort, QAbstractSocket::DontShareAddress));
   }
 
   void Broadcast(const QByteArray& message) {
-    ASSERT_EQ(tool_.writeDatagram(message, QHostAddress::Broadcast, kModulePort), message.size());
+    ASSERT_EQ(tool.writeDatagram(message, QHostAddress::Broadcast, kModulePort), message.size());
   }
 
   // FIRS for each module, and waits until boardsim took each one.
@@ -87,7 +87,7 @@ class FleetTest : public ::testing::Test {
     }
   }
 
-  QUdpSocket tool_;
+  QUdpSocket tool;
 };
 
 TEST_F(FleetTest, EachModuleAnswersFromItsOwnAddress) {
@@ -99,8 +99,8 @@ TEST_F(FleetTest, EachModuleAnswersFromItsOwnAddress) {
   Broadcast("FIND");
   std::vector<std::pair<QString, QByteArray>> answers;  // sender, MAC bytes
   ASSERT_TRUE(WaitFor([&] {
-    while (tool_.hasPendingDatagrams()) {
-      const QNetworkDatagram datagram = tool_.receiveDatagram();
+    while (tool.hasPendingDatagrams()) {
+      const QNetworkDatagram datagram = tool.receiveDatagram();
       answers.emplace_back(datagram.senderAddress().toString(), datagram.data().mid(4, 6));
     }
     return answers.size() >= 2;
@@ -108,9 +108,9 @@ TEST_F(FleetTest, EachModuleAnswersFromItsOwnAddress) {
   ASSERT_EQ(answers.size(), 2u);
   for (const TestRecord& module : {a, b}) {
     const QByteArray mac = ToQt(Bytes(module.mac.begin(), module.mac.end()));
-    EXPECT_NE(
-        std::find(answers.begin(), answers.end(), std::make_pair(AddressText(module.localIp), mac)),
-        answers.end())
+    EXPECT_NE(std::find(answers.begin(), answers.end(),
+                        std::make_pair(AddressText(module.local_ip), mac)),
+              answers.end())
         << MacOf(module).toStdString();
   }
 }

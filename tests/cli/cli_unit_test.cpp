@@ -96,13 +96,13 @@ struct UploadRun {
     console.input_is_terminal = terminal;
     fakes.files.put("fw.bin", Bytes(3000, 0x5A));
     // A firmware stream starts with its connection to the module.
-    fakes.sockets.onConnect([this](testing::FakeSocket& socket) {
+    fakes.sockets.OnConnect([this](testing::FakeSocket& socket) {
       if (socket.remotePort() != 1470) return;
       ++(socket.remoteHost() == "10.77.0.20" ? firmware_connections : other_connections);
     });
-    fakes.loop.scheduleAt(100, [this] {
+    fakes.loop.ScheduleAt(100, [this] {
       fakes.sockets.socket("WinsockUDP")
-          .deliverDatagram(module.answer(), "10.77.0.20", {"lan0", 2});
+          .DeliverDatagram(module.answer(), "10.77.0.20", {"lan0", 2});
     });
   }
   int Run(std::vector<std::string> arguments) { return RunCli(arguments, fakes.platform, console); }
@@ -127,32 +127,32 @@ TEST(CliUpload, AskedAtATerminalOnlyYesStarts) {
        {std::vector<std::string>{"n"}, std::vector<std::string>{""}, std::vector<std::string>{}}) {
     SCOPED_TRACE(typed.empty() ? "(end of input)" : typed.front());
     UploadRun run(typed);
-    EXPECT_EQ(run.Run({"upload", "fw.bin", run.module.macText()}), kExitFailed) << run.err.str();
+    EXPECT_EQ(run.Run({"upload", "fw.bin", run.module.MacText()}), kExitFailed) << run.err.str();
     EXPECT_NE(run.err.str().find("Start the upload? [y/N] Nothing was sent."), std::string::npos)
         << run.err.str();
-    EXPECT_EQ(run.out.str(), run.module.macText() + " Not sent\n");
+    EXPECT_EQ(run.out.str(), run.module.MacText() + " Not sent\n");
     EXPECT_EQ(run.firmware_connections, 0);
   }
   UploadRun yes({"Y"});
   yes.console.error_is_terminal = true;
-  yes.Run({"upload", "fw.bin", yes.module.macText()});
+  yes.Run({"upload", "fw.bin", yes.module.MacText()});
   EXPECT_EQ(yes.firmware_connections, 1);
-  EXPECT_EQ(yes.out.str().rfind(yes.module.macText() + " ", 0), 0u) << yes.out.str();
+  EXPECT_EQ(yes.out.str().rfind(yes.module.MacText() + " ", 0), 0u) << yes.out.str();
   // On a terminal the module's bar is drawn over in place.
-  EXPECT_NE(yes.err.str().find("\r\x1b[2K" + yes.module.macText() + " [...................."),
+  EXPECT_NE(yes.err.str().find("\r\x1b[2K" + yes.module.MacText() + " [...................."),
             std::string::npos)
       << yes.err.str();
 }
 
 TEST(CliUpload, WithoutATerminalItNeedsYesAndADryRunSendsNoFirmware) {
   UploadRun refused({}, false);
-  EXPECT_EQ(refused.Run({"upload", "fw.bin", refused.module.macText()}), kExitBadInput);
+  EXPECT_EQ(refused.Run({"upload", "fw.bin", refused.module.MacText()}), kExitBadInput);
   EXPECT_NE(refused.err.str().find("give --yes to start"), std::string::npos) << refused.err.str();
   EXPECT_FALSE(refused.fakes.sockets.has("WinsockUDP"));
 
   UploadRun dry({}, false);
-  EXPECT_EQ(dry.Run({"upload", "fw.bin", dry.module.macText(), "--dry-run"}), kExitDone);
-  EXPECT_EQ(dry.out.str(), dry.module.macText() + " Would upload\n");
+  EXPECT_EQ(dry.Run({"upload", "fw.bin", dry.module.MacText(), "--dry-run"}), kExitDone);
+  EXPECT_EQ(dry.out.str(), dry.module.MacText() + " Would upload\n");
   EXPECT_EQ(dry.firmware_connections, 0);
 }
 
@@ -161,12 +161,12 @@ TEST(CliUpload, ModulesSharingAnAddressAreRefusedAndTheRestStillGo) {
   // Two more: one on the first module's address, one on an address of its own.
   const TestRecord twin = TestRecord::WithMac(0x02);
   TestRecord other = TestRecord::WithMac(0x03);
-  other.localIp = {10, 77, 0, 21};
-  run.fakes.loop.scheduleAt(150, [&] {
+  other.local_ip = {10, 77, 0, 21};
+  run.fakes.loop.ScheduleAt(150, [&] {
     run.fakes.sockets.socket("WinsockUDP")
-        .deliverDatagram(twin.answer(), "10.77.0.20", {"lan0", 2});
+        .DeliverDatagram(twin.answer(), "10.77.0.20", {"lan0", 2});
     run.fakes.sockets.socket("WinsockUDP")
-        .deliverDatagram(other.answer(), "10.77.0.21", {"lan0", 2});
+        .DeliverDatagram(other.answer(), "10.77.0.21", {"lan0", 2});
   });
   EXPECT_EQ(run.Run({"upload", "fw.bin", "--all", "--yes"}), kExitFailed);
   std::istringstream lines(run.out.str());
@@ -174,7 +174,7 @@ TEST(CliUpload, ModulesSharingAnAddressAreRefusedAndTheRestStillGo) {
   for (std::string line; std::getline(lines, line);) {
     if (line.find(" Refused: ") != std::string::npos) refused.push_back(line.substr(0, 17));
   }
-  EXPECT_EQ(refused, (std::vector<std::string>{run.module.macText(), twin.macText()}))
+  EXPECT_EQ(refused, (std::vector<std::string>{run.module.MacText(), twin.MacText()}))
       << run.out.str();
   EXPECT_EQ(run.firmware_connections, 0);
   EXPECT_EQ(run.other_connections, 1);
@@ -184,7 +184,7 @@ TEST(CliUpload, ModulesSharingAnAddressAreRefusedAndTheRestStillGo) {
 // comes when the test says.
 struct RelayRun {
   RelayRun() {
-    fakes.serialPorts.addDevice("/dev/ttyUSB7").hasModemLines = false;
+    fakes.serial_ports.AddDevice("/dev/ttyUSB7").has_modem_lines = false;
     console.watch_stop_signals = [this] { ++watches; };
     console.stop_requested = [this] { return stopped; };
   }
@@ -193,11 +193,12 @@ struct RelayRun {
     return RunCli(arguments, fakes.platform, console);
   }
   void StopAt(std::int64_t time) {
-    fakes.loop.scheduleAt(time, [this] { stopped = true; });
+    fakes.loop.ScheduleAt(time, [this] { stopped = true; });
   }
   int OpenCount() {
-    int opens = fakes.serialPorts.device("/dev/ttyUSB7").opens;
-    if (fakes.serialPorts.has("/dev/ttyS0")) opens += fakes.serialPorts.device("/dev/ttyS0").opens;
+    int opens = fakes.serial_ports.device("/dev/ttyUSB7").opens;
+    if (fakes.serial_ports.has("/dev/ttyS0"))
+      opens += fakes.serial_ports.device("/dev/ttyS0").opens;
     return opens;
   }
   FakePlatform fakes;
@@ -248,13 +249,13 @@ TEST(CliRelay, ADeviceOrPortItCannotHaveEndsItWithTheReason) {
     std::string message;
   } cases[] = {
       {"device not permitted",
-       [](RelayRun& run) { run.fakes.serialPorts.device("/dev/ttyUSB7").accessDenied = true; },
+       [](RelayRun& run) { run.fakes.serial_ports.device("/dev/ttyUSB7").access_denied = true; },
        "/dev/ttyUSB7: Permission denied (the user needs to be in the device's group, "
        "usually \"dialout\")"},
       {"device held",
-       [](RelayRun& run) { run.fakes.serialPorts.device("/dev/ttyUSB7").heldElsewhere = true; },
+       [](RelayRun& run) { run.fakes.serial_ports.device("/dev/ttyUSB7").held_elsewhere = true; },
        "(another program holds it)"},
-      {"port held", [](RelayRun& run) { run.fakes.sockets.holdTcpPort(4001); },
+      {"port held", [](RelayRun& run) { run.fakes.sockets.HoldTcpPort(4001); },
        "relay: cannot listen on TCP port 4001: it is in use by another program\n"},
   };
   for (const auto& test : cases) {
@@ -264,42 +265,42 @@ TEST(CliRelay, ADeviceOrPortItCannotHaveEndsItWithTheReason) {
     EXPECT_EQ(run.Run({"--device", "/dev/ttyUSB7", "--port", "4001"}), kExitRefused);
     EXPECT_EQ(run.err.str().rfind("lanthorn-cli relay: cannot ", 0), 0u) << run.err.str();
     EXPECT_NE(run.err.str().find(test.message), std::string::npos) << run.err.str();
-    EXPECT_EQ(run.fakes.serialPorts.openPort("/dev/ttyUSB7"), nullptr) << "left open";
-    EXPECT_EQ(run.fakes.sockets.listenerOn(4001), nullptr);
+    EXPECT_EQ(run.fakes.serial_ports.OpenPort("/dev/ttyUSB7"), nullptr) << "left open";
+    EXPECT_EQ(run.fakes.sockets.ListenerOn(4001), nullptr);
   }
 }
 
 TEST(CliRelay, RelaysTheMappedComPortUntilStoppedAndStoresNothing) {
   RelayRun run;
-  run.fakes.settings.saveSetting("ZANTE", "ComPorts", "COM3", "/dev/ttyUSB7");
+  run.fakes.settings.SaveSetting("ZANTE", "ComPorts", "COM3", "/dev/ttyUSB7");
   const int saves = run.fakes.settings.saves;
   const Bytes up{0x00, 0xFF, 0x0D, 0x0A};
   const Bytes down{0x11, 0x00, 0x13};
   std::vector<testing::SentData> at_client;
   // A client connects and sends; the device answers; a second client is closed at once;
   // the first leaves and a third comes in before the stop.
-  run.fakes.loop.scheduleAt(100, [&] {
-    FakeSocket* listener = run.fakes.sockets.listenerOn(4001);
+  run.fakes.loop.ScheduleAt(100, [&] {
+    FakeSocket* listener = run.fakes.sockets.ListenerOn(4001);
     ASSERT_NE(listener, nullptr);
-    EXPECT_TRUE(listener->requestConnection(1, "127.0.0.1"));
-    run.fakes.sockets.socket("relay_client").deliverStream(up);
-    run.fakes.serialPorts.send("/dev/ttyUSB7", down);
-    listener->requestConnection(2, "127.0.0.2");
+    EXPECT_TRUE(listener->RequestConnection(1, "127.0.0.1"));
+    run.fakes.sockets.socket("relay_client").DeliverStream(up);
+    run.fakes.serial_ports.send("/dev/ttyUSB7", down);
+    listener->RequestConnection(2, "127.0.0.2");
     at_client = run.fakes.sockets.socket("relay_client").sent();
   });
-  run.fakes.loop.scheduleAt(200, [&] {
-    run.fakes.sockets.socket("relay_client").peerClose();
-    run.fakes.sockets.listenerOn(4001)->requestConnection(3, "127.0.0.3");
+  run.fakes.loop.ScheduleAt(200, [&] {
+    run.fakes.sockets.socket("relay_client").PeerClose();
+    run.fakes.sockets.ListenerOn(4001)->RequestConnection(3, "127.0.0.3");
   });
   run.StopAt(300);
   EXPECT_EQ(run.Run({"--com", "3", "--port", "4001", "--baud", "115200"}), kExitDone)
       << run.err.str();
-  const FakeSerialDevice& device = run.fakes.serialPorts.device("/dev/ttyUSB7");
+  const FakeSerialDevice& device = run.fakes.serial_ports.device("/dev/ttyUSB7");
   EXPECT_EQ(device.written, up);
-  ASSERT_TRUE(device.lineSettings.has_value());
-  EXPECT_EQ(device.lineSettings->baudRate, 115200);
-  EXPECT_EQ(device.lineSettings->parity, 'N');
-  EXPECT_EQ(device.lineSettings->dataBits, 8);
+  ASSERT_TRUE(device.line_settings.has_value());
+  EXPECT_EQ(device.line_settings->baud_rate, 115200);
+  EXPECT_EQ(device.line_settings->parity, 'N');
+  EXPECT_EQ(device.line_settings->data_bits, 8);
   ASSERT_EQ(at_client.size(), 1u);
   EXPECT_EQ(at_client.front().data, down);
   EXPECT_EQ(run.err.str(),
@@ -311,19 +312,19 @@ TEST(CliRelay, RelaysTheMappedComPortUntilStoppedAndStoresNothing) {
             "Stopped\n");
   EXPECT_TRUE(run.out.str().empty());
   EXPECT_EQ(run.watches, 1);
-  EXPECT_EQ(run.fakes.serialPorts.openPort("/dev/ttyUSB7"), nullptr) << "left open";
-  EXPECT_EQ(run.fakes.sockets.listenerOn(4001), nullptr);
+  EXPECT_EQ(run.fakes.serial_ports.OpenPort("/dev/ttyUSB7"), nullptr) << "left open";
+  EXPECT_EQ(run.fakes.sockets.ListenerOn(4001), nullptr);
   EXPECT_EQ(run.fakes.settings.saves, saves);
 }
 
 TEST(CliRelay, ADeviceThatGoesAwayEndsItWithOne) {
   RelayRun run;
-  run.fakes.loop.scheduleAt(100, [&] { run.fakes.serialPorts.unplug("/dev/ttyUSB7"); });
+  run.fakes.loop.ScheduleAt(100, [&] { run.fakes.serial_ports.unplug("/dev/ttyUSB7"); });
   EXPECT_EQ(run.Run({"--device", "/dev/ttyUSB7", "--port", "4001"}), kExitFailed);
   EXPECT_NE(run.err.str().find("lanthorn-cli relay: the device stopped working: "),
             std::string::npos)
       << run.err.str();
-  EXPECT_EQ(run.fakes.sockets.listenerOn(4001), nullptr);
+  EXPECT_EQ(run.fakes.sockets.ListenerOn(4001), nullptr);
 }
 
 }  // namespace

@@ -20,22 +20,22 @@ class EventLoopContract : public ::testing::TestWithParam<LoopMaker> {
  protected:
   // Waits on the loop until `done` holds, or until a generous limit has passed on the loop's
   // own clock (a failure then, not a hang). The limit is no measure of speed.
-  bool runUntil(const std::function<bool()>& done) {
-    auto limit = loop->createTimer();
+  bool RunUntil(const std::function<bool()>& done) {
+    auto limit = loop->CreateTimer();
     bool gave_up = false;
-    limit->setTickHandler([&] { gave_up = true; });
-    limit->setInterval(10000);
-    limit->setEnabled(true);
-    while (!done() && !gave_up) loop->waitForEvents();
+    limit->SetTickHandler([&] { gave_up = true; });
+    limit->SetInterval(10000);
+    limit->SetEnabled(true);
+    while (!done() && !gave_up) loop->WaitForEvents();
     return done();
   }
 
   // A timer that, like the main window's Dly, switches itself off on its tick; a wait on it
   // lasts until then.
-  std::unique_ptr<Timer> oneShot() {
-    auto timer = loop->createTimer();
+  std::unique_ptr<Timer> OneShot() {
+    auto timer = loop->CreateTimer();
     Timer* self = timer.get();
-    timer->setTickHandler([self] { self->setEnabled(false); });
+    timer->SetTickHandler([self] { self->SetEnabled(false); });
     return timer;
   }
 
@@ -43,22 +43,22 @@ class EventLoopContract : public ::testing::TestWithParam<LoopMaker> {
 };
 
 TEST_P(EventLoopContract, IntervalZeroNeverTicks_EvenWhenSetWhileRunning) {
-  auto zero = loop->createTimer();
-  auto set_to_zero = loop->createTimer();
-  auto counting = loop->createTimer();
+  auto zero = loop->CreateTimer();
+  auto set_to_zero = loop->CreateTimer();
+  auto counting = loop->CreateTimer();
   int zero_ticks = 0, set_to_zero_ticks = 0, counted = 0;
-  zero->setTickHandler([&] { ++zero_ticks; });
-  set_to_zero->setTickHandler([&] { ++set_to_zero_ticks; });
-  counting->setTickHandler([&] { ++counted; });
-  zero->setInterval(0);
-  zero->setEnabled(true);
-  set_to_zero->setInterval(5);
-  set_to_zero->setEnabled(true);
-  set_to_zero->setInterval(0);
-  counting->setInterval(5);
-  counting->setEnabled(true);
+  zero->SetTickHandler([&] { ++zero_ticks; });
+  set_to_zero->SetTickHandler([&] { ++set_to_zero_ticks; });
+  counting->SetTickHandler([&] { ++counted; });
+  zero->SetInterval(0);
+  zero->SetEnabled(true);
+  set_to_zero->SetInterval(5);
+  set_to_zero->SetEnabled(true);
+  set_to_zero->SetInterval(0);
+  counting->SetInterval(5);
+  counting->SetEnabled(true);
 
-  ASSERT_TRUE(runUntil([&] { return counted >= 10; }));
+  ASSERT_TRUE(RunUntil([&] { return counted >= 10; }));
   EXPECT_EQ(zero_ticks, 0);
   EXPECT_EQ(set_to_zero_ticks, 0);
   // Interval 0 is no switch: the timer still reads as enabled.
@@ -68,82 +68,82 @@ TEST_P(EventLoopContract, IntervalZeroNeverTicks_EvenWhenSetWhileRunning) {
 
 TEST_P(EventLoopContract, NewIntervalOrEnablingStartsTheCountAgain) {
   // Restarted every 40 ms, a 400 ms timer never comes due; left alone it ticks.
-  auto slow = loop->createTimer();
-  auto restarter = loop->createTimer();
+  auto slow = loop->CreateTimer();
+  auto restarter = loop->CreateTimer();
   int slow_ticks = 0, restarts = 0;
-  slow->setTickHandler([&] { ++slow_ticks; });
-  restarter->setTickHandler([&] {
+  slow->SetTickHandler([&] { ++slow_ticks; });
+  restarter->SetTickHandler([&] {
     if (++restarts % 2 == 0) {
-      slow->setInterval(400);
+      slow->SetInterval(400);
     } else {
-      slow->setEnabled(true);
+      slow->SetEnabled(true);
     }
-    if (restarts == 20) restarter->setEnabled(false);
+    if (restarts == 20) restarter->SetEnabled(false);
   });
-  slow->setInterval(400);
-  slow->setEnabled(true);
-  restarter->setInterval(40);
-  restarter->setEnabled(true);
+  slow->SetInterval(400);
+  slow->SetEnabled(true);
+  restarter->SetInterval(40);
+  restarter->SetEnabled(true);
 
-  ASSERT_TRUE(runUntil([&] { return restarts == 20; }));
+  ASSERT_TRUE(RunUntil([&] { return restarts == 20; }));
   EXPECT_EQ(slow_ticks, 0);
-  ASSERT_TRUE(runUntil([&] { return slow_ticks == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return slow_ticks == 1; }));
 
   // A long interval cut short takes effect at once.
-  auto cut = oneShot();
-  cut->setInterval(1000000);
-  cut->setEnabled(true);
-  cut->setInterval(5);
-  EXPECT_TRUE(runUntil([&] { return !cut->enabled(); }));
+  auto cut = OneShot();
+  cut->SetInterval(1000000);
+  cut->SetEnabled(true);
+  cut->SetInterval(5);
+  EXPECT_TRUE(RunUntil([&] { return !cut->enabled(); }));
 }
 
 TEST_P(EventLoopContract, ATickIsNotEnteredAgainWhileItsHandlerWaits) {
-  auto timer = loop->createTimer();
-  auto inner = oneShot();
+  auto timer = loop->CreateTimer();
+  auto inner = OneShot();
   int ticks = 0, depth = 0, deepest = 0;
-  timer->setTickHandler([&] {
+  timer->SetTickHandler([&] {
     ++ticks;
     deepest = std::max(deepest, ++depth);
     if (ticks == 1) {
       // Restarted from its own handler, then a nested wait many intervals long.
-      timer->setInterval(2);
-      inner->setInterval(60);
-      inner->setEnabled(true);
-      while (inner->enabled()) loop->waitForEvents();
+      timer->SetInterval(2);
+      inner->SetInterval(60);
+      inner->SetEnabled(true);
+      while (inner->enabled()) loop->WaitForEvents();
     }
     --depth;
   });
-  timer->setInterval(2);
-  timer->setEnabled(true);
+  timer->SetInterval(2);
+  timer->SetEnabled(true);
 
-  ASSERT_TRUE(runUntil([&] { return ticks >= 3; }));
+  ASSERT_TRUE(RunUntil([&] { return ticks >= 3; }));
   EXPECT_EQ(deepest, 1);
 }
 
 TEST_P(EventLoopContract, NestedWaitsOnOneTimerEndTogether) {
   // The outer wait is long; an event inside it starts a short wait on the same timer. The
   // timer's one tick ends both.
-  auto delay = loop->createTimer();
+  auto delay = loop->CreateTimer();
   Timer* self = delay.get();
   int delay_ticks = 0;
-  delay->setTickHandler([&, self] {
+  delay->SetTickHandler([&, self] {
     ++delay_ticks;
-    self->setEnabled(false);
+    self->SetEnabled(false);
   });
   auto wait = [&](int milliseconds) {
-    delay->setInterval(milliseconds);
-    delay->setEnabled(true);
-    while (delay->enabled()) loop->waitForEvents();
+    delay->SetInterval(milliseconds);
+    delay->SetEnabled(true);
+    while (delay->enabled()) loop->WaitForEvents();
   };
   std::vector<std::string> order;
-  auto event = oneShot();
-  event->setTickHandler([&] {
-    event->setEnabled(false);
+  auto event = OneShot();
+  event->SetTickHandler([&] {
+    event->SetEnabled(false);
     wait(20);
     order.push_back("inner ended");
   });
-  event->setInterval(10);
-  event->setEnabled(true);
+  event->SetInterval(10);
+  event->SetEnabled(true);
 
   wait(60000);
   order.push_back("outer ended");
@@ -152,20 +152,20 @@ TEST_P(EventLoopContract, NestedWaitsOnOneTimerEndTogether) {
 }
 
 TEST_P(EventLoopContract, PauseHandlesNothing_AndTheClockSeesIt) {
-  auto timer = oneShot();
-  timer->setInterval(1);
-  timer->setEnabled(true);
-  const double before = loop->nowMs();
+  auto timer = OneShot();
+  timer->SetInterval(1);
+  timer->SetEnabled(true);
+  const double before = loop->NowMs();
   loop->pause(30);
-  EXPECT_GE(loop->nowMs() - before, 30.0);
+  EXPECT_GE(loop->NowMs() - before, 30.0);
   EXPECT_TRUE(timer->enabled());  // due, but not handled during the pause
-  EXPECT_TRUE(runUntil([&] { return !timer->enabled(); }));
+  EXPECT_TRUE(RunUntil([&] { return !timer->enabled(); }));
 }
 
 std::string named(const ::testing::TestParamInfo<LoopMaker>&) { return "Loop"; }
 
-INSTANTIATE_TEST_SUITE_P(Fake, EventLoopContract, ::testing::Values(&makeFakeEventLoop), named);
-INSTANTIATE_TEST_SUITE_P(Qt, EventLoopContract, ::testing::Values(&makeQtEventLoop), named);
+INSTANTIATE_TEST_SUITE_P(Fake, EventLoopContract, ::testing::Values(&MakeFakeEventLoop), named);
+INSTANTIATE_TEST_SUITE_P(Qt, EventLoopContract, ::testing::Values(&MakeQtEventLoop), named);
 
 }  // namespace
 }  // namespace lanthorn::testing

@@ -20,10 +20,10 @@ class FakeSettingsDriver : public SettingsDriver {
 
 class FakeFilesDriver : public FilesDriver {
  public:
-  FakeFilesDriver() { files_.putFolder("/scratch"); }
+  FakeFilesDriver() { files_.PutFolder("/scratch"); }
   Files& files() override { return files_; }
   std::string path(const std::string& name) override { return "/scratch/" + name; }
-  void makeFolder(const std::string& name) override { files_.putFolder(path(name)); }
+  void MakeFolder(const std::string& name) override { files_.PutFolder(path(name)); }
 
  private:
   FakeFiles files_;
@@ -31,15 +31,15 @@ class FakeFilesDriver : public FilesDriver {
 
 }  // namespace
 
-std::unique_ptr<EventLoop> makeFakeEventLoop() { return std::make_unique<FakeEventLoop>(); }
+std::unique_ptr<EventLoop> MakeFakeEventLoop() { return std::make_unique<FakeEventLoop>(); }
 
-std::unique_ptr<SettingsDriver> makeFakeSettingsDriver() {
+std::unique_ptr<SettingsDriver> MakeFakeSettingsDriver() {
   return std::make_unique<FakeSettingsDriver>();
 }
 
-std::unique_ptr<FilesDriver> makeFakeFilesDriver() { return std::make_unique<FakeFilesDriver>(); }
+std::unique_ptr<FilesDriver> MakeFakeFilesDriver() { return std::make_unique<FakeFilesDriver>(); }
 
-std::unique_ptr<NetworkInterfaces> makeFakeNetworkInterfaces() {
+std::unique_ptr<NetworkInterfaces> MakeFakeNetworkInterfaces() {
   return std::make_unique<FakeNetworkInterfaces>(
       std::vector<InterfaceAddress>{Loopback(), Lan("lan0", 2, "10.77.0.1/24")});
 }

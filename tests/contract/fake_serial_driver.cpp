@@ -12,40 +12,40 @@ constexpr const char* kDevicePath = "/dev/ttyFAKE0";
 // Fake serial ports on one fake device; the device acts when the driver runs.
 class FakeSerialDriver : public SerialDriver {
  public:
-  FakeSerialDriver() { factory_.addDevice(kDevicePath).hasModemLines = false; }
+  FakeSerialDriver() { factory_.AddDevice(kDevicePath).has_modem_lines = false; }
 
-  std::unique_ptr<SerialPort> create() override { return factory_.createSerialPort(); }
-  std::string devicePath() override { return kDevicePath; }
-  std::string missingPath() override { return "/dev/ttyFAKE9"; }
-  void deviceSends(const Bytes& bytes) override {
+  std::unique_ptr<SerialPort> create() override { return factory_.CreateSerialPort(); }
+  std::string DevicePath() override { return kDevicePath; }
+  std::string MissingPath() override { return "/dev/ttyFAKE9"; }
+  void DeviceSends(const Bytes& bytes) override {
     pending_.push_back([this, bytes] { factory_.send(kDevicePath, bytes); });
   }
-  Bytes deviceReceived() override {
+  Bytes DeviceReceived() override {
     return factory_.has(kDevicePath) ? factory_.device(kDevicePath).written : Bytes();
   }
-  std::optional<LineSettings> deviceLineSettings() override {
-    return factory_.device(kDevicePath).lineSettings;
+  std::optional<LineSettings> DeviceLineSettings() override {
+    return factory_.device(kDevicePath).line_settings;
   }
   void unplug() override {
     pending_.push_back([this] { factory_.unplug(kDevicePath); });
   }
-  bool denyAccess() override {
-    factory_.device(kDevicePath).accessDenied = true;
+  bool DenyAccess() override {
+    factory_.device(kDevicePath).access_denied = true;
     return true;
   }
-  bool runUntil(const std::function<bool()>& done) override {
+  bool RunUntil(const std::function<bool()>& done) override {
     while (!done()) {
       if (pending_.empty()) return false;
-      runOne();
+      RunOne();
     }
     return true;
   }
-  void runAWhile() override {
-    while (!pending_.empty()) runOne();
+  void RunAWhile() override {
+    while (!pending_.empty()) RunOne();
   }
 
  private:
-  void runOne() {
+  void RunOne() {
     auto action = std::move(pending_.front());
     pending_.pop_front();
     action();
@@ -57,7 +57,7 @@ class FakeSerialDriver : public SerialDriver {
 
 }  // namespace
 
-std::unique_ptr<SerialDriver> makeFakeSerialDriver() {
+std::unique_ptr<SerialDriver> MakeFakeSerialDriver() {
   return std::make_unique<FakeSerialDriver>();
 }
 

@@ -22,65 +22,65 @@ class FakeSocketDriver : public SocketDriver {
   std::unique_ptr<Socket> create(SocketProtocol protocol) override {
     const std::string name = "socket" + std::to_string(names_.size());
     names_.push_back(name);
-    return factory_.createSocket(protocol, name);
+    return factory_.CreateSocket(protocol, name);
   }
 
-  int acceptingPort() override { return kAcceptingPort; }
+  int AcceptingPort() override { return kAcceptingPort; }
 
-  std::unique_ptr<TcpPeer> acceptedPeer() override {
-    runUntil([this] { return !accepted_.empty(); });
+  std::unique_ptr<TcpPeer> AcceptedPeer() override {
+    RunUntil([this] { return !accepted_.empty(); });
     if (accepted_.empty()) return nullptr;
     std::unique_ptr<TcpPeer> peer = std::move(accepted_.front());
     accepted_.pop_front();
     return peer;
   }
 
-  int refusingPort() override { return kRefusingPort; }
+  int RefusingPort() override { return kRefusingPort; }
 
-  int portHeldElsewhere(SocketProtocol protocol) override {
+  int PortHeldElsewhere(SocketProtocol protocol) override {
     const int port = next_held_port_++;
-    if (protocol == SocketProtocol::Tcp) {
-      factory_.holdTcpPort(port);
+    if (protocol == SocketProtocol::kTcp) {
+      factory_.HoldTcpPort(port);
     } else {
-      factory_.holdUdpPort(port);
+      factory_.HoldUdpPort(port);
     }
     return port;
   }
 
-  std::unique_ptr<TcpPeer> connectTo(int port) override {
+  std::unique_ptr<TcpPeer> ConnectTo(int port) override {
     const long request_id = next_request_id_++;
     later([this, port, request_id] {
-      if (FakeSocket* listener = factory_.listenerOn(port)) {
-        listener->requestConnection(request_id, kLoopbackHost);
+      if (FakeSocket* listener = factory_.ListenerOn(port)) {
+        listener->RequestConnection(request_id, kLoopbackHost);
       }
     });
     return std::make_unique<Peer>(*this, [this, request_id]() -> FakeSocket* {
       for (FakeSocket* socket : sockets()) {
-        if (socket->acceptedRequest() == request_id) return socket;
+        if (socket->AcceptedRequest() == request_id) return socket;
       }
       return nullptr;
     });
   }
 
-  std::unique_ptr<UdpPeer> udpPeer() override {
+  std::unique_ptr<UdpPeer> OpenUdpPeer() override {
     return std::make_unique<Datagrams>(*this, next_udp_port_++);
   }
 
-  InterfaceId loopbackInterface() override { return kLoopbackInterface; }
+  InterfaceId LoopbackInterface() override { return kLoopbackInterface; }
 
-  bool runUntil(const std::function<bool()>& done) override {
+  bool RunUntil(const std::function<bool()>& done) override {
     while (!done()) {
       if (!step()) return done();
     }
     return true;
   }
 
-  void runAWhile() override {
+  void RunAWhile() override {
     while (step()) {
     }
   }
 
-  InterfaceAddress loopbackAddress() override { return Loopback(); }
+  InterfaceAddress LoopbackAddress() override { return Loopback(); }
 
  private:
   class Peer : public TcpPeer {
@@ -89,7 +89,7 @@ class FakeSocketDriver : public SocketDriver {
         : driver_(driver), socket_(std::move(socket)) {}
     void send(const Bytes& bytes) override {
       driver_.later([socket = socket_, bytes] {
-        if (FakeSocket* s = socket()) s->deliverStream(bytes);
+        if (FakeSocket* s = socket()) s->DeliverStream(bytes);
       });
     }
     Bytes received() override {
@@ -101,12 +101,12 @@ class FakeSocketDriver : public SocketDriver {
       return all;
     }
     // The fake socket sees a hang-up and a reset alike, as the real one does.
-    void hangUp() override {
+    void HangUp() override {
       driver_.later([socket = socket_] {
-        if (FakeSocket* s = socket()) s->peerClose();
+        if (FakeSocket* s = socket()) s->PeerClose();
       });
     }
-    void reset() override { hangUp(); }
+    void reset() override { HangUp(); }
 
    private:
     FakeSocketDriver& driver_;
@@ -117,12 +117,12 @@ class FakeSocketDriver : public SocketDriver {
    public:
     Datagrams(FakeSocketDriver& driver, int port) : driver_(driver), port_(port) {}
     int port() const override { return port_; }
-    void sendTo(int port, const Bytes& datagram) override {
+    void SendTo(int port, const Bytes& datagram) override {
       driver_.later([this, port, datagram] {
         for (FakeSocket* socket : driver_.sockets()) {
-          if (socket->protocol() == SocketProtocol::Udp && socket->state() == socket_state::kOpen &&
-              socket->localPort() == port) {
-            socket->deliverDatagram(datagram, kLoopbackHost, kLoopbackInterface);
+          if (socket->protocol() == SocketProtocol::kUdp &&
+              socket->state() == socket_state::kOpen && socket->localPort() == port) {
+            socket->DeliverDatagram(datagram, kLoopbackHost, kLoopbackInterface);
             return;
           }
         }
@@ -132,7 +132,7 @@ class FakeSocketDriver : public SocketDriver {
       std::vector<Bytes> all;
       for (FakeSocket* socket : driver_.sockets()) {
         for (const SentData& sent : socket->sent()) {
-          if (socket->protocol() == SocketProtocol::Udp && sent.remotePort == port_ &&
+          if (socket->protocol() == SocketProtocol::kUdp && sent.remotePort == port_ &&
               sent.remoteHost == kLoopbackHost) {
             all.push_back(sent.data);
           }
@@ -166,14 +166,14 @@ class FakeSocketDriver : public SocketDriver {
         connecting_.erase(socket);
         if (!factory_.has(name) || &factory_.socket(name) != socket) return;
         if (socket->remotePort() == kAcceptingPort) {
-          if (socket->completeConnect()) {
+          if (socket->CompleteConnect()) {
             accepted_.push_back(
                 std::make_unique<Peer>(*this, [this, name, socket]() -> FakeSocket* {
                   return factory_.has(name) && &factory_.socket(name) == socket ? socket : nullptr;
                 }));
           }
         } else if (socket->remotePort() == kRefusingPort) {
-          socket->raiseError(socket_error::kConnectionRefused, "Connection refused");
+          socket->RaiseError(socket_error::kConnectionRefused, "Connection refused");
         }
       });
     }
@@ -196,7 +196,7 @@ class FakeSocketDriver : public SocketDriver {
 
 }  // namespace
 
-std::unique_ptr<SocketDriver> makeFakeSocketDriver() {
+std::unique_ptr<SocketDriver> MakeFakeSocketDriver() {
   return std::make_unique<FakeSocketDriver>();
 }
 

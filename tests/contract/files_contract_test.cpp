@@ -17,13 +17,13 @@ class FilesContract : public ::testing::TestWithParam<DriverMaker> {
   std::unique_ptr<FilesDriver> driver = GetParam()();
 };
 
-Bytes everyValue(std::size_t size) {
+Bytes EveryValue(std::size_t size) {
   Bytes bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
   return bytes;
 }
 
-bool throwsFileError(const std::function<void()>& call) {
+bool ThrowsFileError(const std::function<void()>& call) {
   try {
     call();
   } catch (const FileError&) {
@@ -34,7 +34,7 @@ bool throwsFileError(const std::function<void()>& call) {
 
 TEST_P(FilesContract, AWrittenFileReadsBackExactly_ChunkByChunk) {
   const std::string path = driver->path("firmware.bin");
-  const Bytes contents = everyValue(3000);
+  const Bytes contents = EveryValue(3000);
   files().WriteAtomically(path, contents);
   EXPECT_EQ(files().Probe(path), 3000u);
 
@@ -47,12 +47,12 @@ TEST_P(FilesContract, AWrittenFileReadsBackExactly_ChunkByChunk) {
     read.insert(read.end(), piece.begin(), piece.end());
   }
   EXPECT_EQ(read, contents);
-  EXPECT_TRUE(throwsFileError([&] { reader->Read(1); }));
+  EXPECT_TRUE(ThrowsFileError([&] { reader->Read(1); }));
 }
 
 TEST_P(FilesContract, WritingAgainReplacesTheWholeFile) {
   const std::string path = driver->path("export.csv");
-  files().WriteAtomically(path, everyValue(5000));
+  files().WriteAtomically(path, EveryValue(5000));
   files().WriteAtomically(path, Bytes{'n', 'e', 'w'});
   EXPECT_EQ(files().Probe(path), 3u);
   EXPECT_EQ(files().Open(path)->Read(3), (Bytes{'n', 'e', 'w'}));
@@ -62,25 +62,25 @@ TEST_P(FilesContract, WritingAgainReplacesTheWholeFile) {
 }
 
 TEST_P(FilesContract, MissingFilesAndFoldersAreNoFile) {
-  driver->makeFolder("folder");
+  driver->MakeFolder("folder");
   const std::string missing = driver->path("missing.bin");
   const std::string folder = driver->path("folder");
   const std::string in_missing_folder = driver->path("nowhere/file.bin");
 
   EXPECT_EQ(files().Probe(missing), std::nullopt);
   EXPECT_EQ(files().Probe(folder), std::nullopt);
-  EXPECT_TRUE(throwsFileError([&] { files().Open(missing); }));
-  EXPECT_TRUE(throwsFileError([&] { files().Open(folder); }));
+  EXPECT_TRUE(ThrowsFileError([&] { files().Open(missing); }));
+  EXPECT_TRUE(ThrowsFileError([&] { files().Open(folder); }));
 
-  EXPECT_TRUE(throwsFileError([&] { files().WriteAtomically(folder, Bytes{1}); }));
-  EXPECT_TRUE(throwsFileError([&] { files().WriteAtomically(in_missing_folder, Bytes{1}); }));
+  EXPECT_TRUE(ThrowsFileError([&] { files().WriteAtomically(folder, Bytes{1}); }));
+  EXPECT_TRUE(ThrowsFileError([&] { files().WriteAtomically(in_missing_folder, Bytes{1}); }));
   EXPECT_EQ(files().Probe(in_missing_folder), std::nullopt);
 }
 
 std::string named(const ::testing::TestParamInfo<DriverMaker>&) { return "Scratch"; }
 
-INSTANTIATE_TEST_SUITE_P(Fake, FilesContract, ::testing::Values(&makeFakeFilesDriver), named);
-INSTANTIATE_TEST_SUITE_P(Qt, FilesContract, ::testing::Values(&makeQtFilesDriver), named);
+INSTANTIATE_TEST_SUITE_P(Fake, FilesContract, ::testing::Values(&MakeFakeFilesDriver), named);
+INSTANTIATE_TEST_SUITE_P(Qt, FilesContract, ::testing::Values(&MakeQtFilesDriver), named);
 
 }  // namespace
 }  // namespace lanthorn::testing

@@ -27,7 +27,7 @@ TEST_P(NetworkInterfacesContract, LoopbackIsListedAsSuch) {
   ASSERT_NE(loopback, all.end());
   EXPECT_TRUE(loopback->loopback);
   EXPECT_TRUE(loopback->up);
-  EXPECT_FALSE(loopback->canBroadcast);
+  EXPECT_FALSE(loopback->can_broadcast);
   EXPECT_EQ(loopback->netmask, 0xFF000000u);
 }
 
@@ -40,7 +40,7 @@ TEST_P(NetworkInterfacesContract, EveryEntryIsConsistent) {
     // A mask is ones then zeros: its host part is all ones from the bottom up.
     const std::uint32_t host = ~entry.netmask;
     EXPECT_EQ(host & (host + 1), 0u) << std::hex << entry.netmask;
-    if (entry.canBroadcast) {
+    if (entry.can_broadcast) {
       EXPECT_FALSE(entry.loopback);
       EXPECT_EQ(entry.broadcast, (entry.address & entry.netmask) | ~entry.netmask);
     } else {
@@ -52,8 +52,8 @@ TEST_P(NetworkInterfacesContract, EveryEntryIsConsistent) {
 std::string named(const ::testing::TestParamInfo<InterfacesMaker>&) { return "ThisPc"; }
 
 INSTANTIATE_TEST_SUITE_P(Fake, NetworkInterfacesContract,
-                         ::testing::Values(&makeFakeNetworkInterfaces), named);
-INSTANTIATE_TEST_SUITE_P(Qt, NetworkInterfacesContract, ::testing::Values(&makeQtNetworkInterfaces),
+                         ::testing::Values(&MakeFakeNetworkInterfaces), named);
+INSTANTIATE_TEST_SUITE_P(Qt, NetworkInterfacesContract, ::testing::Values(&MakeQtNetworkInterfaces),
                          named);
 
 }  // namespace

@@ -28,18 +28,18 @@ class FilesDriver {
   // A path inside the scratch folder; nothing is there yet.
   virtual std::string path(const std::string& name) = 0;
   // Makes a folder at path(name).
-  virtual void makeFolder(const std::string& name) = 0;
+  virtual void MakeFolder(const std::string& name) = 0;
 };
 
-std::unique_ptr<EventLoop> makeFakeEventLoop();
-std::unique_ptr<EventLoop> makeQtEventLoop();
-std::unique_ptr<SettingsDriver> makeFakeSettingsDriver();
-std::unique_ptr<SettingsDriver> makeQtSettingsDriver();
-std::unique_ptr<FilesDriver> makeFakeFilesDriver();
-std::unique_ptr<FilesDriver> makeQtFilesDriver();
+std::unique_ptr<EventLoop> MakeFakeEventLoop();
+std::unique_ptr<EventLoop> MakeQtEventLoop();
+std::unique_ptr<SettingsDriver> MakeFakeSettingsDriver();
+std::unique_ptr<SettingsDriver> MakeQtSettingsDriver();
+std::unique_ptr<FilesDriver> MakeFakeFilesDriver();
+std::unique_ptr<FilesDriver> MakeQtFilesDriver();
 // The fake as most tests set it up: loopback and one LAN.
-std::unique_ptr<NetworkInterfaces> makeFakeNetworkInterfaces();
+std::unique_ptr<NetworkInterfaces> MakeFakeNetworkInterfaces();
 // This machine's own interfaces.
-std::unique_ptr<NetworkInterfaces> makeQtNetworkInterfaces();
+std::unique_ptr<NetworkInterfaces> MakeQtNetworkInterfaces();
 
 }  // namespace lanthorn::testing

@@ -14,7 +14,7 @@ namespace lanthorn::testing {
 
 namespace {
 
-int baudOf(speed_t speed) {
+int BaudOf(speed_t speed) {
   switch (speed) {
     case B1200:
       return 1200;
@@ -41,48 +41,48 @@ int baudOf(speed_t speed) {
 class PtySerialDriver : public SerialDriver {
  public:
   std::unique_ptr<SerialPort> create() override { return std::make_unique<QtSerialPort>(); }
-  std::string devicePath() override { return pty_.path; }
-  std::string missingPath() override { return missing_.filePath("ttyNone").toStdString(); }
-  void deviceSends(const Bytes& bytes) override { writeAll(pty_.master, bytes); }
-  Bytes deviceReceived() override {
-    const Bytes more = readAvailable(pty_.master);
+  std::string DevicePath() override { return pty_.path; }
+  std::string MissingPath() override { return missing_.filePath("ttyNone").toStdString(); }
+  void DeviceSends(const Bytes& bytes) override { WriteAll(pty_.master, bytes); }
+  Bytes DeviceReceived() override {
+    const Bytes more = ReadAvailable(pty_.master);
     received_.insert(received_.end(), more.begin(), more.end());
     return received_;
   }
-  std::optional<LineSettings> deviceLineSettings() override {
+  std::optional<LineSettings> DeviceLineSettings() override {
     termios tio{};
     if (::tcgetattr(pty_.master, &tio) != 0) return std::nullopt;
     LineSettings settings;
-    settings.baudRate = baudOf(::cfgetospeed(&tio));
+    settings.baud_rate = BaudOf(::cfgetospeed(&tio));
     settings.parity = !(tio.c_cflag & PARENB)  ? 'N'
                       : (tio.c_cflag & CMSPAR) ? ((tio.c_cflag & PARODD) ? 'M' : 'S')
                       : (tio.c_cflag & PARODD) ? 'O'
                                                : 'E';
     switch (tio.c_cflag & CSIZE) {
       case CS5:
-        settings.dataBits = 5;
+        settings.data_bits = 5;
         break;
       case CS6:
-        settings.dataBits = 6;
+        settings.data_bits = 6;
         break;
       case CS7:
-        settings.dataBits = 7;
+        settings.data_bits = 7;
         break;
       default:
-        settings.dataBits = 8;
+        settings.data_bits = 8;
         break;
     }
-    settings.stopBitsTimesTwo = (tio.c_cflag & CSTOPB) ? 4 : 2;
+    settings.stop_bits_times_two = (tio.c_cflag & CSTOPB) ? 4 : 2;
     return settings;
   }
   void unplug() override { pty_.unplug(); }
-  bool denyAccess() override {
+  bool DenyAccess() override {
     // The superuser opens whatever the permissions say.
     if (::geteuid() == 0) return false;
     return ::chmod(pty_.path.c_str(), 0) == 0;
   }
-  bool runUntil(const std::function<bool()>& done) override { return waitUntil(done); }
-  void runAWhile() override { settle(200); }
+  bool RunUntil(const std::function<bool()>& done) override { return WaitUntil(done); }
+  void RunAWhile() override { settle(200); }
 
  private:
   Pty pty_;
@@ -92,6 +92,6 @@ class PtySerialDriver : public SerialDriver {
 
 }  // namespace
 
-std::unique_ptr<SerialDriver> makePtySerialDriver() { return std::make_unique<PtySerialDriver>(); }
+std::unique_ptr<SerialDriver> MakePtySerialDriver() { return std::make_unique<PtySerialDriver>(); }
 
 }  // namespace lanthorn::testing

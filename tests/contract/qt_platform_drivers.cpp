@@ -27,7 +27,7 @@ class QtFilesDriver : public FilesDriver {
   std::string path(const std::string& name) override {
     return QDir(directory_.path()).filePath(QString::fromStdString(name)).toStdString();
   }
-  void makeFolder(const std::string& name) override {
+  void MakeFolder(const std::string& name) override {
     QDir(directory_.path()).mkpath(QString::fromStdString(name));
   }
 
@@ -38,15 +38,15 @@ class QtFilesDriver : public FilesDriver {
 
 }  // namespace
 
-std::unique_ptr<EventLoop> makeQtEventLoop() { return std::make_unique<QtEventLoop>(); }
+std::unique_ptr<EventLoop> MakeQtEventLoop() { return std::make_unique<QtEventLoop>(); }
 
-std::unique_ptr<SettingsDriver> makeQtSettingsDriver() {
+std::unique_ptr<SettingsDriver> MakeQtSettingsDriver() {
   return std::make_unique<QtSettingsDriver>();
 }
 
-std::unique_ptr<FilesDriver> makeQtFilesDriver() { return std::make_unique<QtFilesDriver>(); }
+std::unique_ptr<FilesDriver> MakeQtFilesDriver() { return std::make_unique<QtFilesDriver>(); }
 
-std::unique_ptr<NetworkInterfaces> makeQtNetworkInterfaces() {
+std::unique_ptr<NetworkInterfaces> MakeQtNetworkInterfaces() {
   return std::make_unique<QtNetworkInterfaces>();
 }
 

@@ -31,7 +31,7 @@ class QtPeer : public TcpPeer {
     received_.insert(received_.end(), more.begin(), more.end());
     return received_;
   }
-  void hangUp() override { socket_->disconnectFromHost(); }
+  void HangUp() override { socket_->disconnectFromHost(); }
   void reset() override {
     // Lingering for no time makes the close a reset.
     const linger abortive{1, 0};
@@ -49,7 +49,7 @@ class QtDatagrams : public UdpPeer {
  public:
   QtDatagrams() { socket_.bind(kLoopback, 0); }
   int port() const override { return socket_.localPort(); }
-  void sendTo(int port, const Bytes& datagram) override {
+  void SendTo(int port, const Bytes& datagram) override {
     socket_.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
                           static_cast<qint64>(datagram.size()), kLoopback,
                           static_cast<quint16>(port));
@@ -71,28 +71,28 @@ class QtDatagrams : public UdpPeer {
 class QtSocketDriver : public SocketDriver {
  public:
   std::unique_ptr<Socket> create(SocketProtocol protocol) override {
-    return factory_.createSocket(protocol, "socket" + std::to_string(++created_));
+    return factory_.CreateSocket(protocol, "socket" + std::to_string(++created_));
   }
 
-  int acceptingPort() override {
+  int AcceptingPort() override {
     if (!server_.isListening()) server_.listen(kLoopback, 0);
     return server_.serverPort();
   }
 
-  std::unique_ptr<TcpPeer> acceptedPeer() override {
-    if (!waitUntil([this] { return server_.hasPendingConnections(); })) return nullptr;
+  std::unique_ptr<TcpPeer> AcceptedPeer() override {
+    if (!WaitUntil([this] { return server_.hasPendingConnections(); })) return nullptr;
     return std::make_unique<QtPeer>(server_.nextPendingConnection());
   }
 
-  int refusingPort() override {
+  int RefusingPort() override {
     // One that was listening a moment ago.
     QTcpServer gone;
     gone.listen(kLoopback, 0);
     return gone.serverPort();
   }
 
-  int portHeldElsewhere(SocketProtocol protocol) override {
-    if (protocol == SocketProtocol::Tcp) {
+  int PortHeldElsewhere(SocketProtocol protocol) override {
+    if (protocol == SocketProtocol::kTcp) {
       auto& server = held_servers_.emplace_back();
       server.listen(QHostAddress::AnyIPv4, 0);
       return server.serverPort();
@@ -102,15 +102,15 @@ class QtSocketDriver : public SocketDriver {
     return socket.localPort();
   }
 
-  std::unique_ptr<TcpPeer> connectTo(int port) override {
+  std::unique_ptr<TcpPeer> ConnectTo(int port) override {
     auto* socket = new QTcpSocket;
     socket->connectToHost(kLoopback, static_cast<quint16>(port));
     return std::make_unique<QtPeer>(socket);
   }
 
-  std::unique_ptr<UdpPeer> udpPeer() override { return std::make_unique<QtDatagrams>(); }
+  std::unique_ptr<UdpPeer> OpenUdpPeer() override { return std::make_unique<QtDatagrams>(); }
 
-  InterfaceId loopbackInterface() override {
+  InterfaceId LoopbackInterface() override {
     for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
       if (interface.flags().testFlag(QNetworkInterface::IsLoopBack)) {
         return {interface.name().toStdString(), interface.index()};
@@ -119,10 +119,10 @@ class QtSocketDriver : public SocketDriver {
     return {};
   }
 
-  bool runUntil(const std::function<bool()>& done) override { return waitUntil(done); }
-  void runAWhile() override { settle(200); }
+  bool RunUntil(const std::function<bool()>& done) override { return WaitUntil(done); }
+  void RunAWhile() override { settle(200); }
 
-  InterfaceAddress loopbackAddress() override {
+  InterfaceAddress LoopbackAddress() override {
     for (const InterfaceAddress& entry : QtNetworkInterfaces().list()) {
       if (entry.loopback && entry.address == 0x7F000001) return entry;
     }
@@ -139,6 +139,6 @@ class QtSocketDriver : public SocketDriver {
 
 }  // namespace
 
-std::unique_ptr<SocketDriver> makeQtSocketDriver() { return std::make_unique<QtSocketDriver>(); }
+std::unique_ptr<SocketDriver> MakeQtSocketDriver() { return std::make_unique<QtSocketDriver>(); }
 
 }  // namespace lanthorn::testing

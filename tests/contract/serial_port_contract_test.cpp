@@ -11,7 +11,7 @@ namespace lanthorn::testing {
 namespace {
 
 // The failure a call ends with; nothing when it does not fail.
-std::optional<SerialPortFailure> failureOf(const std::function<void()>& call) {
+std::optional<SerialPortFailure> FailureOf(const std::function<void()>& call) {
   try {
     call();
   } catch (const SerialPortError& error) {
@@ -25,17 +25,17 @@ using DriverMaker = std::unique_ptr<SerialDriver> (*)();
 
 class SerialPortContract : public ::testing::TestWithParam<DriverMaker> {
  protected:
-  void SetUp() override { ASSERT_FALSE(driver->devicePath().empty()) << "no device to test on"; }
+  void SetUp() override { ASSERT_FALSE(driver->DevicePath().empty()) << "no device to test on"; }
 
   // Set up as the serial bridge sets its port up.
-  std::unique_ptr<SerialPort> bridgePort() {
+  std::unique_ptr<SerialPort> BridgePort() {
     auto port = driver->create();
-    port->setDevicePath(driver->devicePath());
-    port->setReceiveBufferSize(1024);
-    port->setLineSettings("19200,N,8,1");
-    port->setReceiveThreshold(1);
-    port->setDtr(false);
-    port->setRts(false);
+    port->SetDevicePath(driver->DevicePath());
+    port->SetReceiveBufferSize(1024);
+    port->SetLineSettings("19200,N,8,1");
+    port->SetReceiveThreshold(1);
+    port->SetDtr(false);
+    port->SetRts(false);
     return port;
   }
 
@@ -43,62 +43,62 @@ class SerialPortContract : public ::testing::TestWithParam<DriverMaker> {
 };
 
 TEST_P(SerialPortContract, OpensWithItsLineSettings_EvenWhereTheModemLinesAreRefused) {
-  auto port = bridgePort();
-  EXPECT_FALSE(port->isOpen());
+  auto port = BridgePort();
+  EXPECT_FALSE(port->IsOpen());
   port->open();
-  EXPECT_TRUE(port->isOpen());
-  EXPECT_TRUE(port->modemLineProblem().has_value());  // the device has no DTR/RTS
-  EXPECT_EQ(driver->deviceLineSettings(), (LineSettings{19200, 'N', 8, 2}));
-  EXPECT_EQ(failureOf([&] { port->open(); }), SerialPortFailure::kOther);  // already open
+  EXPECT_TRUE(port->IsOpen());
+  EXPECT_TRUE(port->ModemLineProblem().has_value());  // the device has no DTR/RTS
+  EXPECT_EQ(driver->DeviceLineSettings(), (LineSettings{19200, 'N', 8, 2}));
+  EXPECT_EQ(FailureOf([&] { port->open(); }), SerialPortFailure::kOther);  // already open
 
   port->close();
-  EXPECT_FALSE(port->isOpen());
+  EXPECT_FALSE(port->IsOpen());
   port->close();  // harmless
-  EXPECT_EQ(failureOf([&] { port->write(Bytes{'x'}); }), SerialPortFailure::kNotOpen);
-  EXPECT_EQ(failureOf([&] { port->read(10); }), SerialPortFailure::kNotOpen);
+  EXPECT_EQ(FailureOf([&] { port->write(Bytes{'x'}); }), SerialPortFailure::kNotOpen);
+  EXPECT_EQ(FailureOf([&] { port->read(10); }), SerialPortFailure::kNotOpen);
 
   // A pseudo-terminal keeps speed and stop bits but forces 8 bits without parity.
-  port->setLineSettings("9600,E,7,2");
+  port->SetLineSettings("9600,E,7,2");
   port->open();
-  const auto settings = driver->deviceLineSettings();
+  const auto settings = driver->DeviceLineSettings();
   ASSERT_TRUE(settings);
-  EXPECT_EQ(settings->baudRate, 9600);
-  EXPECT_EQ(settings->stopBitsTimesTwo, 4);
-  EXPECT_EQ(port->lineSettings(), "9600,E,7,2");
+  EXPECT_EQ(settings->baud_rate, 9600);
+  EXPECT_EQ(settings->stop_bits_times_two, 4);
+  EXPECT_EQ(port->line_settings(), "9600,E,7,2");
 }
 
 TEST_P(SerialPortContract, MalformedLineSettingsAreRefusedAndChangeNothing) {
-  auto port = bridgePort();
+  auto port = BridgePort();
   for (const char* text : {"", "19200,N,8", "19200,N,8,1,", "fast,N,8,1", "0,N,8,1", "19200,X,8,1",
                            "19200,N,9,1", "19200,N,4,1", "19200,N,8,3", "19200,,8,1"}) {
-    EXPECT_EQ(failureOf([&] { port->setLineSettings(text); }), SerialPortFailure::kBadSettings)
+    EXPECT_EQ(FailureOf([&] { port->SetLineSettings(text); }), SerialPortFailure::kBadSettings)
         << '"' << text << '"';
   }
-  EXPECT_EQ(port->lineSettings(), "19200,N,8,1");
+  EXPECT_EQ(port->line_settings(), "19200,N,8,1");
   port->open();
-  EXPECT_EQ(driver->deviceLineSettings(), (LineSettings{19200, 'N', 8, 2}));
+  EXPECT_EQ(driver->DeviceLineSettings(), (LineSettings{19200, 'N', 8, 2}));
 }
 
 TEST_P(SerialPortContract, OpenFailuresSayWhy) {
   auto missing = driver->create();
-  missing->setDevicePath(driver->missingPath());
-  EXPECT_EQ(failureOf([&] { missing->open(); }), SerialPortFailure::kNotFound);
+  missing->SetDevicePath(driver->MissingPath());
+  EXPECT_EQ(FailureOf([&] { missing->open(); }), SerialPortFailure::kNotFound);
   auto unset = driver->create();
-  EXPECT_EQ(failureOf([&] { unset->open(); }), SerialPortFailure::kNotFound);
+  EXPECT_EQ(FailureOf([&] { unset->open(); }), SerialPortFailure::kNotFound);
 
-  auto first = bridgePort();
+  auto first = BridgePort();
   first->open();
-  auto second = bridgePort();
-  EXPECT_EQ(failureOf([&] { second->open(); }), SerialPortFailure::kBusy);
-  EXPECT_FALSE(second->isOpen());
-  EXPECT_TRUE(first->isOpen());
+  auto second = BridgePort();
+  EXPECT_EQ(FailureOf([&] { second->open(); }), SerialPortFailure::kBusy);
+  EXPECT_FALSE(second->IsOpen());
+  EXPECT_TRUE(first->IsOpen());
 }
 
 TEST_P(SerialPortContract, ADeviceThisUserMayNotOpenFailsAsPermissionDenied) {
-  if (!driver->denyAccess())
+  if (!driver->DenyAccess())
     GTEST_SKIP() << "running as the superuser: no permission can be denied";
-  auto port = bridgePort();
-  EXPECT_EQ(failureOf([&] { port->open(); }), SerialPortFailure::kPermissionDenied);
+  auto port = BridgePort();
+  EXPECT_EQ(FailureOf([&] { port->open(); }), SerialPortFailure::kPermissionDenied);
 }
 
 TEST_P(SerialPortContract, EveryByteValuePassesUnchangedBothWays) {
@@ -107,44 +107,44 @@ TEST_P(SerialPortContract, EveryByteValuePassesUnchangedBothWays) {
     for (int value = 0; value < 256; ++value)
       every_value.push_back(static_cast<std::uint8_t>(value));
   }
-  auto port = bridgePort();
+  auto port = BridgePort();
   Bytes received;
   SerialPortHandlers handlers;
   handlers.receive = [&] {
     const Bytes data = port->read(1024);
     received.insert(received.end(), data.begin(), data.end());
   };
-  port->setHandlers(handlers);
+  port->SetHandlers(handlers);
   port->open();
 
   port->write(every_value);
   ASSERT_TRUE(
-      driver->runUntil([&] { return driver->deviceReceived().size() >= every_value.size(); }));
-  EXPECT_EQ(driver->deviceReceived(), every_value);
+      driver->RunUntil([&] { return driver->DeviceReceived().size() >= every_value.size(); }));
+  EXPECT_EQ(driver->DeviceReceived(), every_value);
 
-  driver->deviceSends(every_value);
-  ASSERT_TRUE(driver->runUntil([&] { return received.size() >= every_value.size(); }));
+  driver->DeviceSends(every_value);
+  ASSERT_TRUE(driver->RunUntil([&] { return received.size() >= every_value.size(); }));
   EXPECT_EQ(received, every_value);
-  EXPECT_EQ(port->bytesWaiting(), 0);
+  EXPECT_EQ(port->BytesWaiting(), 0);
 }
 
 TEST_P(SerialPortContract, AVanishedDeviceClosesThePortAndIsReported) {
-  auto port = bridgePort();
+  auto port = BridgePort();
   std::vector<SerialPortFailure> lost;
   SerialPortHandlers handlers;
   handlers.lost = [&](const SerialPortError& failure) {
     EXPECT_STRNE(failure.what(), "");
     lost.push_back(failure.failure());
   };
-  port->setHandlers(handlers);
+  port->SetHandlers(handlers);
   port->open();
   driver->unplug();
-  ASSERT_TRUE(driver->runUntil([&] { return !lost.empty(); }));
+  ASSERT_TRUE(driver->RunUntil([&] { return !lost.empty(); }));
   EXPECT_THAT(lost, ::testing::ElementsAre(SerialPortFailure::kIo));
-  EXPECT_FALSE(port->isOpen());
-  EXPECT_EQ(failureOf([&] { port->write(Bytes{'x'}); }), SerialPortFailure::kNotOpen);
-  EXPECT_EQ(failureOf([&] { port->open(); }), SerialPortFailure::kNotFound);
-  driver->runAWhile();
+  EXPECT_FALSE(port->IsOpen());
+  EXPECT_EQ(FailureOf([&] { port->write(Bytes{'x'}); }), SerialPortFailure::kNotOpen);
+  EXPECT_EQ(FailureOf([&] { port->open(); }), SerialPortFailure::kNotFound);
+  driver->RunAWhile();
   EXPECT_EQ(lost.size(), 1u);
 }
 
@@ -152,8 +152,8 @@ std::string named(const ::testing::TestParamInfo<DriverMaker>&) {
   return "DeviceWithoutModemLines";
 }
 
-INSTANTIATE_TEST_SUITE_P(Fake, SerialPortContract, ::testing::Values(&makeFakeSerialDriver), named);
-INSTANTIATE_TEST_SUITE_P(Qt, SerialPortContract, ::testing::Values(&makePtySerialDriver), named);
+INSTANTIATE_TEST_SUITE_P(Fake, SerialPortContract, ::testing::Values(&MakeFakeSerialDriver), named);
+INSTANTIATE_TEST_SUITE_P(Qt, SerialPortContract, ::testing::Values(&MakePtySerialDriver), named);
 
 }  // namespace
 }  // namespace lanthorn::testing

@@ -23,21 +23,21 @@ TEST_P(SettingsStoreContract, ValuesComeBackExactly_AlsoInTheNextRun) {
   };
   for (const std::string& value : values) {
     SCOPED_TRACE(value);
-    driver->store().saveSetting("ZANTE", "ComPorts", "COM1", value);
-    EXPECT_EQ(driver->store().getSetting("ZANTE", "ComPorts", "COM1"), value);
+    driver->store().SaveSetting("ZANTE", "ComPorts", "COM1", value);
+    EXPECT_EQ(driver->store().GetSetting("ZANTE", "ComPorts", "COM1"), value);
     driver->reopen();
-    EXPECT_EQ(driver->store().getSetting("ZANTE", "ComPorts", "COM1"), value);
+    EXPECT_EQ(driver->store().GetSetting("ZANTE", "ComPorts", "COM1"), value);
   }
 }
 
 TEST_P(SettingsStoreContract, ApplicationSectionAndKeyEachTellValuesApart) {
   SettingsStore& store = driver->store();
-  EXPECT_EQ(store.getSetting("ZANTE", "startup", "ComPort"), "");
-  store.saveSetting("ZANTE", "startup", "ComPort", "1");
-  store.saveSetting("TCP Relay", "startup", "ComPort", "2");
-  store.saveSetting("ZANTE", "other", "ComPort", "3");
-  store.saveSetting("ZANTE", "startup", "LocalPort", "4");
-  store.saveSetting("ZANTE", "startup", "ComPort", "5");  // replaces the first
+  EXPECT_EQ(store.GetSetting("ZANTE", "startup", "ComPort"), "");
+  store.SaveSetting("ZANTE", "startup", "ComPort", "1");
+  store.SaveSetting("TCP Relay", "startup", "ComPort", "2");
+  store.SaveSetting("ZANTE", "other", "ComPort", "3");
+  store.SaveSetting("ZANTE", "startup", "LocalPort", "4");
+  store.SaveSetting("ZANTE", "startup", "ComPort", "5");  // replaces the first
   driver->reopen();
 
   const struct {
@@ -52,15 +52,15 @@ TEST_P(SettingsStoreContract, ApplicationSectionAndKeyEachTellValuesApart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.application) + "/" + c.section + "/" + c.key);
-    EXPECT_EQ(driver->store().getSetting(c.application, c.section, c.key), c.value);
+    EXPECT_EQ(driver->store().GetSetting(c.application, c.section, c.key), c.value);
   }
 }
 
 std::string named(const ::testing::TestParamInfo<DriverMaker>&) { return "Store"; }
 
-INSTANTIATE_TEST_SUITE_P(Fake, SettingsStoreContract, ::testing::Values(&makeFakeSettingsDriver),
+INSTANTIATE_TEST_SUITE_P(Fake, SettingsStoreContract, ::testing::Values(&MakeFakeSettingsDriver),
                          named);
-INSTANTIATE_TEST_SUITE_P(Qt, SettingsStoreContract, ::testing::Values(&makeQtSettingsDriver),
+INSTANTIATE_TEST_SUITE_P(Qt, SettingsStoreContract, ::testing::Values(&MakeQtSettingsDriver),
                          named);
 
 }  // namespace

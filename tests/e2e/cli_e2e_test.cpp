@@ -93,11 +93,11 @@ TEST_F(CliE2eTest, DiscoverListsEveryModuleByMacInEachFormat) {
     const QJsonObject module = modules[i].toObject();
     const TestRecord& record = *expected[i];
     EXPECT_EQ(module["mac"].toString(), MacOf(record));
-    EXPECT_EQ(module["address"].toString(), AddressText(record.localIp));
-    EXPECT_EQ(module["server"].toString(), AddressText(record.serverIp));
+    EXPECT_EQ(module["address"].toString(), AddressText(record.local_ip));
+    EXPECT_EQ(module["server"].toString(), AddressText(record.server_ip));
     EXPECT_EQ(module["port"].toInt(), record.localPort);
-    EXPECT_EQ(module["server-port"].toInt(), record.serverPort);
-    EXPECT_EQ(module["packing-size"].toInt(), record.packingSize);
+    EXPECT_EQ(module["server-port"].toInt(), record.server_port);
+    EXPECT_EQ(module["packing-size"].toInt(), record.packing_size);
     EXPECT_EQ(module["mode"].toString(), "mixed");
     EXPECT_EQ(module["firmware"].toString(), "1.5");
     EXPECT_EQ(module["network"].toString(), "lan0");
@@ -175,11 +175,11 @@ TEST_F(CliE2eTest, SetSendsTheAnsweredRecordWithTheFieldsChanged) {
   EXPECT_TRUE(run.err.contains("port 10003 -> 10004")) << run.err.toStdString();
 
   TestRecord sent = b;
-  sent.localIp = {10, 77, 0, 33};
+  sent.local_ip = {10, 77, 0, 33};
   sent.localPort = 10004;
-  sent.opMode = 2;
+  sent.op_mode = 2;
   sent.connected = 0;
-  sent.saveMarker = 1;
+  sent.save_marker = 1;
   sent.trailer = {0x40, 0x40, 0x40};
   Bytes expected = {'S', 'E', 'T', 'T'};
   const Bytes record = sent.bytes();
@@ -292,7 +292,7 @@ TEST_F(CliE2eTest, ApplyOfAnExportChangedInTwoCellsSendsTwoSaves) {
   TestRecord sent = a;
   sent.localPort = 10004;
   sent.connected = 0;
-  sent.saveMarker = 1;
+  sent.save_marker = 1;
   sent.trailer = {0x40, 0x40, 0x40};
   Bytes expected = {'S', 'E', 'T', 'T'};
   const Bytes record = sent.bytes();
@@ -398,7 +398,7 @@ TEST_F(CliE2eTest, ToolsRefuseBadInputWithTwoAndConnectNowhere) {
     EXPECT_TRUE(run.err.contains(test.message)) << run.err.toStdString();
   }
   settle(300);
-  EXPECT_FALSE(listeners.anyConnected());
+  EXPECT_FALSE(listeners.AnyConnected());
 }
 
 // Sends what a WiFi module announces: `size` bytes carrying `port` at bytes 8 and 9.

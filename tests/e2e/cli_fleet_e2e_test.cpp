@@ -60,7 +60,7 @@ TEST(CliFleetE2eTest, UploadSendsTheFileToEveryModuleNamedAndReportsEachRow) {
   EXPECT_FALSE(err.contains("\x1b[")) << err.toStdString();
 
   for (const TestRecord& module : {a, b}) {
-    SCOPED_TRACE(module.macText());
+    SCOPED_TRACE(module.MacText());
     EXPECT_TRUE(fleet.WaitForResult(module).startsWith("firmware ok")) << fleet.boardsim().Output();
     EXPECT_EQ(fleet.Received(module), firmware);
   }

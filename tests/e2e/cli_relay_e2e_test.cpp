@@ -125,7 +125,7 @@ class CliRelayTest : public ::testing::Test {
     return relay;
   }
   int Connect(RelayProcess& relay) {
-    const int fd = connectLoopbackClient(port);
+    const int fd = ConnectLoopbackClient(port);
     EXPECT_GE(fd, 0);
     if (fd >= 0) clients.push_back(fd);
     EXPECT_TRUE(relay.WaitForLine("Client 127.0.0.1 connected")) << relay.Stderr();
@@ -136,14 +136,14 @@ class CliRelayTest : public ::testing::Test {
     SCOPED_TRACE(label);
     const Bytes up{'u', 0x00, 0xFF, '\r', '\n'};
     const Bytes down{'d', 0x00, 0x11, 0x13, 0x7F};
-    ASSERT_TRUE(writeAll(client, up));
-    EXPECT_EQ(readCount(pty.master, up.size()), up);
-    ASSERT_TRUE(writeAll(pty.master, down));
-    EXPECT_EQ(readCount(client, down.size()), down);
+    ASSERT_TRUE(WriteAll(client, up));
+    EXPECT_EQ(ReadCount(pty.master, up.size()), up);
+    ASSERT_TRUE(WriteAll(pty.master, down));
+    EXPECT_EQ(ReadCount(client, down.size()), down);
   }
 
   Pty pty;
-  const int port = freeLoopbackPort();
+  const int port = FreeLoopbackPort();
   std::vector<int> clients;
 };
 
@@ -151,15 +151,15 @@ TEST_F(CliRelayTest, TenMiBOfRandomBytesPassUnchangedBothWaysAtOnce) {
   auto relay = StartRelay();
   const int client = Connect(*relay);
   ASSERT_GE(client, 0);
-  const Bytes up = randomBytes(kTenMiB, 1);
-  const Bytes down = randomBytes(kTenMiB, 2);
+  const Bytes up = RandomBytes(kTenMiB, 1);
+  const Bytes down = RandomBytes(kTenMiB, 2);
   Bytes at_device;
   bool up_written = false;
   bool down_written = false;
-  std::thread device_reader([&] { at_device = readCount(pty.master, up.size()); });
-  std::thread client_writer([&] { up_written = writeAll(client, up); });
-  std::thread device_writer([&] { down_written = writeAll(pty.master, down); });
-  const Bytes at_client = readCount(client, down.size());
+  std::thread device_reader([&] { at_device = ReadCount(pty.master, up.size()); });
+  std::thread client_writer([&] { up_written = WriteAll(client, up); });
+  std::thread device_writer([&] { down_written = WriteAll(pty.master, down); });
+  const Bytes at_client = ReadCount(client, down.size());
   client_writer.join();
   device_writer.join();
   device_reader.join();
@@ -178,7 +178,7 @@ TEST_F(CliRelayTest, OneClientAtATimeAndTheNextOnceItHasGone) {
   const int first = Connect(*relay);
   ASSERT_GE(first, 0);
 
-  const int second = connectLoopbackClient(port);
+  const int second = ConnectLoopbackClient(port);
   ASSERT_GE(second, 0) << "listening goes on while a client is connected";
   clients.push_back(second);
   EXPECT_TRUE(relay->WaitForLine("Another client was closed: one client at a time"))
@@ -205,18 +205,18 @@ TEST_F(CliRelayTest, AStopSignalMidTransferEndsItCleanlyWithZero) {
     auto relay = StartRelay();
     const int client = Connect(*relay);
     ASSERT_GE(client, 0);
-    const Bytes up = randomBytes(kTenMiB, 3);
-    std::thread writer([&] { writeAll(client, up); });
+    const Bytes up = RandomBytes(kTenMiB, 3);
+    std::thread writer([&] { WriteAll(client, up); });
     // Part of it has gone through when the stop comes.
-    const Bytes first_part = readCount(pty.master, 256 * 1024);
+    const Bytes first_part = ReadCount(pty.master, 256 * 1024);
     EXPECT_TRUE(first_part == Bytes(up.begin(), up.begin() + 256 * 1024));
     relay->Signal(signal_number);
     EXPECT_EQ(relay->Wait(), 0) << relay->Stderr();
     EXPECT_NE(relay->Stderr().find("\nStopped\n"), std::string::npos) << relay->Stderr();
     // The connection went with it, so the writer ends.
     writer.join();
-    EXPECT_LT(connectLoopbackClient(port), 0) << "still listening";
-    readAvailable(pty.master);
+    EXPECT_LT(ConnectLoopbackClient(port), 0) << "still listening";
+    ReadAvailable(pty.master);
   }
 }
 

@@ -22,14 +22,14 @@ class ConfigurationE2eTest : public ::testing::Test {
   }
   QTreeWidget* list() { return app.widget<QTreeWidget>("ListBoards"); }
   QLineEdit* box(const char* name) { return app.widget<QLineEdit>(name); }
-  void typeInto(const char* name, const QString& text) {
+  void TypeInto(const char* name, const QString& text) {
     QLineEdit* edit = box(name);
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
   }
-  bool settReceived() const { return sim->CountLinesStartingWith("received SETT") > 0; }
+  bool SettReceived() const { return sim->CountLinesStartingWith("received SETT") > 0; }
 
   const TestRecord b = TestRecord::OnTestLan(0x0B, 11);
   const TestRecord a = TestRecord::OnTestLan(0x0A, 10);
@@ -44,8 +44,8 @@ TEST_F(ConfigurationE2eTest, ModulesAreListedInAnswerOrderAndTheFirstIsShown) {
   QStringList rows;
   for (int i = 0; i < list()->topLevelItemCount(); ++i) rows << list()->topLevelItem(i)->text(0);
   EXPECT_EQ(rows,
-            (QStringList{QString::fromStdString(b.macText()), QString::fromStdString(a.macText()),
-                         QString::fromStdString(c.macText())}));
+            (QStringList{QString::fromStdString(b.MacText()), QString::fromStdString(a.MacText()),
+                         QString::fromStdString(c.MacText())}));
   EXPECT_EQ(list()->currentItem(), list()->topLevelItem(0));
   EXPECT_EQ(box("txtIP")->text(), "10.77.0.11");
   EXPECT_EQ(box("txtPort")->text(), "10003");
@@ -72,7 +72,7 @@ TEST_F(ConfigurationE2eTest, ModulesAreListedInAnswerOrderAndTheFirstIsShown) {
 
 TEST_F(ConfigurationE2eTest, SavedAddressReachesTheModuleByteForByte) {
   search();
-  typeInto("txtIP", "10.77.0.33");
+  TypeInto("txtIP", "10.77.0.33");
   app.click("Command2");  // returns once the status window is closed
 
   ASSERT_EQ(driver.seen.size(), 1u);
@@ -83,21 +83,21 @@ TEST_F(ConfigurationE2eTest, SavedAddressReachesTheModuleByteForByte) {
   EXPECT_EQ(driver.seen[0].screenshot.size(), QSize(305, 84));
 
   TestRecord sent = b;
-  sent.localIp = {10, 77, 0, 33};
+  sent.local_ip = {10, 77, 0, 33};
   sent.connected = 0;
-  sent.saveMarker = 1;
+  sent.save_marker = 1;
   sent.trailer = {0x40, 0x40, 0x40};
   Bytes expected = {'S', 'E', 'T', 'T'};
   const Bytes record = sent.bytes();
   expected.insert(expected.end(), record.begin(), record.end());
-  const auto received = sim->HexAfter("received SETT for " + QString::fromStdString(b.macText()));
+  const auto received = sim->HexAfter("received SETT for " + QString::fromStdString(b.MacText()));
   ASSERT_TRUE(received.has_value()) << sim->lines().join('\n').toStdString();
   EXPECT_EQ(*received, expected);
   EXPECT_EQ(app.model().boards.OperationState, operation_state::kIdle);
   EXPECT_TRUE(app.view().isEnabled());
 
   // Clicking the module again, though it is the current row, shows what was saved.
-  typeInto("txtIP", "10.77.0.99");
+  TypeInto("txtIP", "10.77.0.99");
   QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
                     list()->visualItemRect(list()->topLevelItem(0)).center());
   EXPECT_EQ(box("txtIP")->text(), "10.77.0.33");
@@ -106,7 +106,7 @@ TEST_F(ConfigurationE2eTest, SavedAddressReachesTheModuleByteForByte) {
 
 TEST_F(ConfigurationE2eTest, RefusedFieldIsNamedAndNothingIsSent) {
   search();
-  typeInto("txtIP", "10.77.0");
+  TypeInto("txtIP", "10.77.0");
   app.click("Command2");
 
   ASSERT_EQ(driver.seen.size(), 1u);
@@ -115,12 +115,12 @@ TEST_F(ConfigurationE2eTest, RefusedFieldIsNamedAndNothingIsSent) {
   EXPECT_EQ(driver.seen[0].text, "Invalid IP Address.");
   EXPECT_EQ(app.view().focusWidget(), box("txtIP"));
   QTest::qWait(300);
-  EXPECT_FALSE(settReceived());
+  EXPECT_FALSE(SettReceived());
   EXPECT_EQ(app.model().boards.OperationState, operation_state::kSearching);
 }
 
 TEST_F(ConfigurationE2eTest, KeyFiltersActOnTypedKeysButNotOnPastedText) {
-  typeInto("txtPort", "12-a3");
+  TypeInto("txtPort", "12-a3");
   EXPECT_EQ(box("txtPort")->text(), "123");
   box("txtPort")->selectAll();
   box("txtPort")->insert("4x5");  // as a paste delivers it
@@ -158,7 +158,7 @@ TEST_F(UnconfirmedSaveE2eTest, ModuleThatDoesNotAnswerGivesSaveFailed) {
   app.click("Command2");
   ASSERT_EQ(driver.seen.size(), 1u);
   EXPECT_EQ(driver.seen[0].text, "Save Failed!");
-  EXPECT_TRUE(settReceived());
+  EXPECT_TRUE(SettReceived());
 }
 
 // Modules that misbehave: one record the editor cannot show (7 data bits without parity)
@@ -167,7 +167,7 @@ TEST_F(UnconfirmedSaveE2eTest, ModuleThatDoesNotAnswerGivesSaveFailed) {
 class FaultyModulesE2eTest : public ConfigurationE2eTest {
  protected:
   FaultyModulesE2eTest() {
-    odd.dataBits = 7;
+    odd.data_bits = 7;
     odd.parity = 0;
     sim.reset();
     sim = std::make_unique<Boardsim>(
@@ -175,7 +175,7 @@ class FaultyModulesE2eTest : public ConfigurationE2eTest {
         QStringList{"--fault", "setc-other-mac@" + Mac(odd), "--fault", "duplicate@" + Mac(b),
                     "--fault", "short@" + Mac(a), "--fault", "malformed@" + Mac(a)});
   }
-  static QString Mac(const TestRecord& record) { return QString::fromStdString(record.macText()); }
+  static QString Mac(const TestRecord& record) { return QString::fromStdString(record.MacText()); }
 
   TestRecord odd = TestRecord::OnTestLan(0x0D, 13);
 };
@@ -194,7 +194,7 @@ TEST_F(FaultyModulesE2eTest, EachModuleIsListedOnceAndOnlyTheRightMessagesAppear
   EXPECT_EQ(driver.seen[0].kind, "message");
   EXPECT_EQ(driver.seen[0].text, "Invalid parameter's value.");
   EXPECT_EQ(box("txtIP")->text(), "10.77.0.13");
-  EXPECT_EQ(app.model().configuration.fields.cboFlow.selectedText(), "None");
+  EXPECT_EQ(app.model().configuration.fields.cboFlow.SelectedText(), "None");
 
   // Its save goes out with the parity the editor chose; a SETC naming another MAC does
   // not confirm it, and the table keeps what the module reported.

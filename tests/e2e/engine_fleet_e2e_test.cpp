@@ -76,18 +76,18 @@ TEST(EngineFleetTest, FirmwareGoesToTwoModulesAtOnceEachByteExact) {
   channel.Bind();
 
   FoundModules found;
-  Discovery discovery(channel, platform.eventLoop, found);
+  Discovery discovery(channel, platform.event_loop, found);
   discovery.Start({kDiscoveryWaitMs, true});
   ASSERT_TRUE(WaitFor([&] { return found.ended; }));
   ASSERT_EQ(found.records.size(), 2u) << fleet.boardsim().Output();
 
   SendResults results;
-  FirmwareSendRunner runner(channel, platform.sockets, platform.eventLoop, results);
+  FirmwareSendRunner runner(channel, platform.sockets, platform.event_loop, results);
   for (const auto& [module, firmware] : {std::pair{a, firmware_a}, std::pair{b, firmware_b}}) {
-    const BoardConfig record = BoardConfig::Decode(found.records.at(module.macText()));
+    const BoardConfig record = BoardConfig::Decode(found.records.at(module.MacText()));
     // Where the module said it is.
     const std::string host = AddressText(record.LocalIp).toStdString();
-    EXPECT_EQ(host, AddressText(module.localIp).toStdString());
+    EXPECT_EQ(host, AddressText(module.local_ip).toStdString());
     runner.Start({record, host, std::nullopt}, std::make_unique<MemoryReader>(ToBytes(firmware)));
   }
   EXPECT_EQ(runner.running(), 2u);
@@ -96,10 +96,10 @@ TEST(EngineFleetTest, FirmwareGoesToTwoModulesAtOnceEachByteExact) {
       << fleet.boardsim().Output();
 
   for (const auto& [module, firmware] : {std::pair{a, firmware_a}, std::pair{b, firmware_b}}) {
-    SCOPED_TRACE(module.macText());
-    EXPECT_EQ(results.outcomes.at(module.macText()), FirmwareOutcome::kDelivered)
-        << results.details.at(module.macText());
-    EXPECT_EQ(results.progress.at(module.macText()), static_cast<std::uint64_t>(firmware.size()));
+    SCOPED_TRACE(module.MacText());
+    EXPECT_EQ(results.outcomes.at(module.MacText()), FirmwareOutcome::kDelivered)
+        << results.details.at(module.MacText());
+    EXPECT_EQ(results.progress.at(module.MacText()), static_cast<std::uint64_t>(firmware.size()));
     EXPECT_TRUE(fleet.WaitForResult(module).startsWith(QStringLiteral("firmware ok")))
         << fleet.boardsim().Output();
     EXPECT_EQ(fleet.Received(module), firmware);
@@ -117,7 +117,7 @@ std::vector<ModuleRow> Search(Platform& platform, ConfigChannel& channel) {
     std::vector<ModuleRow> rows;
     bool ended = false;
   } found;
-  Discovery discovery(channel, platform.eventLoop, found);
+  Discovery discovery(channel, platform.event_loop, found);
   discovery.Start({kDiscoveryWaitMs, true});
   WaitFor([&] { return found.ended; });
   return found.rows;
@@ -161,21 +161,21 @@ TEST_F(FleetBatchTest, UploadsGoToThreeModulesAtOnce_TheRefusingOneFailsAlone) {
     targets.push_back({row.record, AddressText(row.record.LocalIp).toStdString(), std::nullopt});
   }
   BatchEnd end;
-  FirmwareBatch batch(channel, platform.sockets, platform.eventLoop, end);
+  FirmwareBatch batch(channel, platform.sockets, platform.event_loop, end);
   batch.Start(targets, [bytes = ToBytes(image)] { return std::make_unique<MemoryReader>(bytes); });
   ASSERT_TRUE(WaitFor([&] { return end.over; }, 30000)) << fleet.boardsim().Output();
 
   for (const TestRecord& module : {a, c}) {
-    SCOPED_TRACE(module.macText());
-    EXPECT_EQ(batch.Find(module.macText())->result, kCompleteUploading);
+    SCOPED_TRACE(module.MacText());
+    EXPECT_EQ(batch.Find(module.MacText())->result, kCompleteUploading);
     EXPECT_TRUE(fleet.WaitForResult(module).startsWith("firmware ok"));
     EXPECT_EQ(fleet.Received(module), image);
   }
-  EXPECT_TRUE(QString::fromStdString(batch.Find(b.macText())->result)
+  EXPECT_TRUE(QString::fromStdString(batch.Find(b.MacText())->result)
                   .startsWith(QStringLiteral("Fail to upload (")))
-      << batch.Find(b.macText())->result;
+      << batch.Find(b.MacText())->result;
   EXPECT_EQ(fleet.WaitForResult(b).toStdString(),
-            "firmware refused for " + b.macText() + " (fault)");
+            "firmware refused for " + b.MacText() + " (fault)");
 }
 
 TEST_F(FleetBatchTest, AnAddressPlanGivesThreeModulesTheirNewAddresses_EachSettByteExact) {
@@ -193,7 +193,7 @@ TEST_F(FleetBatchTest, AnAddressPlanGivesThreeModulesTheirNewAddresses_EachSettB
   std::vector<SettingsBatch::Target> targets;
   for (const PlannedModule& module : plan) targets.push_back({module.after, std::nullopt});
   BatchEnd end;
-  SettingsBatch batch(channel, platform.eventLoop, end, kSaveResultInterval);
+  SettingsBatch batch(channel, platform.event_loop, end, kSaveResultInterval);
   batch.Start(targets);
   ASSERT_TRUE(WaitFor([&] { return end.over; }, 10000)) << fleet.boardsim().Output();
 

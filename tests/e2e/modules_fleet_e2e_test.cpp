@@ -37,12 +37,12 @@ TEST(ModulesFleetE2eTest, UploadsGoToTheSelectedModulesAtOnce_TheRefusingOneFail
   RunningApp app;
   app.click("Command1");
   app.model().modules.Show();
-  auto* table = app.view().modulesWindow().findChild<QTableView*>("tblModules");
+  auto* table = app.view().ModulesWindow().findChild<QTableView*>("tblModules");
   ASSERT_TRUE(WaitFor([table] { return table->model()->rowCount() == 3; }, 3000))
       << fleet.boardsim().Output();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.view().modulesWindow()));
-  app.view().modulesWindow().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&app.view().modulesWindow()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.view().ModulesWindow()));
+  app.view().ModulesWindow().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&app.view().ModulesWindow()));
   table->setFocus();
   QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
 
@@ -61,19 +61,19 @@ TEST(ModulesFleetE2eTest, UploadsGoToTheSelectedModulesAtOnce_TheRefusingOneFail
   ModulesWindow& modules = app.model().modules;
   ASSERT_TRUE(WaitFor([&modules] { return !modules.batches.busy(); }, 30000))
       << fleet.boardsim().Output();
-  KeepScreenshot(app.view().modulesWindow().grab().toImage(), "modules_upload");
+  KeepScreenshot(app.view().ModulesWindow().grab().toImage(), "modules_upload");
 
   for (const TestRecord& module : {a, c}) {
-    SCOPED_TRACE(module.macText());
-    EXPECT_EQ(modules.batches.StatusText(module.macText()), "Complete uploading");
+    SCOPED_TRACE(module.MacText());
+    EXPECT_EQ(modules.batches.StatusText(module.MacText()), "Complete uploading");
     EXPECT_TRUE(fleet.WaitForResult(module).startsWith("firmware ok"));
     EXPECT_EQ(fleet.Received(module), image);
   }
-  EXPECT_TRUE(QString::fromStdString(modules.batches.StatusText(b.macText()))
+  EXPECT_TRUE(QString::fromStdString(modules.batches.StatusText(b.MacText()))
                   .startsWith("Fail to upload ("))
-      << modules.batches.StatusText(b.macText());
+      << modules.batches.StatusText(b.MacText());
   EXPECT_EQ(fleet.WaitForResult(b).toStdString(),
-            "firmware refused for " + b.macText() + " (fault)");
+            "firmware refused for " + b.MacText() + " (fault)");
   // The rows show it too.
   QStringList shown;
   for (int row = 0; row < 3; ++row) {

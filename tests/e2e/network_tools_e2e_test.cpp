@@ -56,9 +56,9 @@ bool HasBlueText(const QImage& image) {
 
 class NetworkToolsE2eTest : public ::testing::Test {
  protected:
-  ServerScan& scan() { return app.model().serverScan; }
-  void showPanel(int n) { app.model().TabStrip1.clickTab(n); }
-  void typeAddress(const char* address) {
+  ServerScan& scan() { return app.model().server_scan; }
+  void ShowPanel(int n) { app.model().TabStrip1.ClickTab(n); }
+  void TypeAddress(const char* address) {
     auto* box = app.widget<QLineEdit>("Text3_0");
     box->setFocus();
     QTest::keyClicks(box, address);
@@ -81,9 +81,9 @@ TEST_F(NetworkToolsE2eTest, ScanOfLoopbackListsExactlyTheListenersByPortThenHost
   ASSERT_TRUE(listeners.add("127.0.0.3", 8000));
   ASSERT_TRUE(listeners.add("127.0.0.7", 8080));
   ASSERT_TRUE(listeners.add("127.0.0.8", 8001));  // port not ticked
-  showPanel(7);
+  ShowPanel(7);
   tick({0, 1, 4});
-  typeAddress("127.0.0.1");
+  TypeAddress("127.0.0.1");
   app.click("Command6");  // returns when the scan has ended
 
   EXPECT_EQ(scan().Text1.text(),
@@ -116,9 +116,9 @@ TEST_F(NetworkToolsE2eTest, SecondClickStopsAScanOfSilentHosts) {
   // On the private LAN every other host of 10.77.0.0/24 is absent: connects stay pending.
   TcpListeners listeners;
   ASSERT_TRUE(listeners.add("10.77.0.1", 80));
-  showPanel(7);
+  ShowPanel(7);
   tick({0, 1, 2, 3, 4});  // 1275 probes, more than a few budgets' worth
-  typeAddress("10.77.0.1");
+  TypeAddress("10.77.0.1");
   std::vector<std::string> progress;
   scan().Frame4.changed.connect([&] { progress.push_back(scan().Frame4.caption()); });
   QTimer::singleShot(300, [this] { app.click("Command6"); });
@@ -132,12 +132,12 @@ TEST_F(NetworkToolsE2eTest, SecondClickStopsAScanOfSilentHosts) {
 }
 
 TEST_F(NetworkToolsE2eTest, OtherPortThatIsNoNumberIsReported) {
-  showPanel(7);
+  ShowPanel(7);
   tick({4});
   auto* other = app.widget<QLineEdit>("Text4");
   other->selectAll();
   QTest::keyClicks(other, "http");
-  typeAddress("127.0.0.1");
+  TypeAddress("127.0.0.1");
   app.click("Command6");
   ASSERT_EQ(driver.seen.size(), 1u);
   EXPECT_EQ(driver.seen[0].text, "Improper port number");
@@ -147,9 +147,9 @@ TEST_F(NetworkToolsE2eTest, OtherPortThatIsNoNumberIsReported) {
 }
 
 TEST_F(NetworkToolsE2eTest, AnnouncementsAtTheLengthEdgesAndAScreenshotOfTheList) {
-  showPanel(2);
+  ShowPanel(2);
   app.click("Command5");
-  ASSERT_EQ(app.model().wifiListener.Command5.caption(), "Stop Search");
+  ASSERT_EQ(app.model().wifi_listener.Command5.caption(), "Stop Search");
   auto send = [](const char* from, int size, quint16 port) {
     QUdpSocket sender;
     EXPECT_TRUE(sender.bind(QHostAddress(QString::fromLatin1(from)), 0));
@@ -168,7 +168,7 @@ TEST_F(NetworkToolsE2eTest, AnnouncementsAtTheLengthEdgesAndAScreenshotOfTheList
   send("127.0.0.66", 12, 80);
   send("127.0.0.9", 0, 0);
   send("127.0.0.10", 1500, 8000);
-  const std::string& text = app.model().wifiListener.Text2.text();
+  const std::string& text = app.model().wifi_listener.Text2.text();
   ASSERT_TRUE(WaitFor([&text] { return text.find("127.0.0.10:") != std::string::npos; }, 5000));
   EXPECT_EQ(text, "127.0.0.6:80\r\n127.0.0.8:8080\r\n127.0.0.66:80\r\n127.0.0.10:8000\r\n");
 
@@ -177,25 +177,25 @@ TEST_F(NetworkToolsE2eTest, AnnouncementsAtTheLengthEdgesAndAScreenshotOfTheList
   EXPECT_EQ(shot.width(), 9350 / 15);
   EXPECT_EQ(app.widget<QTextEdit>("Text2")->toPlainText(),
             "127.0.0.6:80\n127.0.0.8:8080\n127.0.0.66:80\n127.0.0.10:8000\n");
-  EXPECT_EQ(app.model().wifiListener.Label7.caption(),
+  EXPECT_EQ(app.model().wifi_listener.Label7.caption(),
             "Double click IP address to open in browser");
 }
 
 TEST_F(NetworkToolsE2eTest, ListenerPortHeldByAnotherProgramIsReported) {
   QUdpSocket holder;
   ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, 55555, QAbstractSocket::DontShareAddress));
-  showPanel(2);
+  ShowPanel(2);
   app.click("Command5");
   ASSERT_TRUE(WaitFor([this] { return !driver.seen.empty(); }, 3000));
   EXPECT_EQ(driver.seen[0].text, "UDP port 55555 is in use by another program.");
   EXPECT_EQ(driver.seen[0].title, "Lanthorn Configurator");
-  EXPECT_EQ(app.model().wifiListener.Command5.caption(), "Search");
+  EXPECT_EQ(app.model().wifi_listener.Command5.caption(), "Search");
 }
 
 TEST_F(NetworkToolsE2eTest, LookupStartsTheTerminalWithTheAddressListing) {
   RecordingStub terminal;
   qputenv("TERMINAL", terminal.path().toLocal8Bit());
-  showPanel(7);
+  ShowPanel(7);
   app.click("Command7");
   qunsetenv("TERMINAL");
   EXPECT_EQ(terminal.arguments(),

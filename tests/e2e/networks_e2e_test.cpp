@@ -15,7 +15,7 @@ namespace {
 
 TestRecord Module(std::uint8_t last_mac_byte, Address local_ip) {
   TestRecord record = TestRecord::WithMac(last_mac_byte);
-  record.localIp = local_ip;
+  record.local_ip = local_ip;
   return record;
 }
 
@@ -51,8 +51,8 @@ class NetworksE2eTest : public ::testing::Test {
 
 TEST_F(NetworksE2eTest, ModulesOfBothNetworksAreListedAndTheSecondNetworksModuleSaves) {
   search(3);
-  const QString first_mac = QString::fromStdString(on_first.macText());
-  const QString second_mac = QString::fromStdString(on_second.macText());
+  const QString first_mac = QString::fromStdString(on_first.MacText());
+  const QString second_mac = QString::fromStdString(on_second.MacText());
   EXPECT_TRUE(rows().contains(first_mac));
   EXPECT_TRUE(rows().contains(second_mac));
   // Each boardsim heard exactly one FIND: one went out of each interface.
@@ -78,7 +78,7 @@ TEST_F(NetworksE2eTest, OnlyTheModuleOutsideEveryNetworkIsFlagged) {
   search(3);
   for (int i = 0; i < list()->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = list()->topLevelItem(i);
-    const bool outside = item->text(0) == QString::fromStdString(elsewhere.macText());
+    const bool outside = item->text(0) == QString::fromStdString(elsewhere.MacText());
     SCOPED_TRACE(item->text(0).toStdString());
     EXPECT_EQ(item->toolTip(0), outside ? QString(kUnreachableModule) : QString());
     // What a screen reader is told about the row.

@@ -15,7 +15,7 @@ struct Ended {};
 // The real event loop, except that ending the program returns to the test.
 class EndObservingLoop : public QtEventLoop {
  public:
-  [[noreturn]] void endProgram() override { throw Ended{}; }
+  [[noreturn]] void EndProgram() override { throw Ended{}; }
 };
 
 TEST(StartUpE2eTest, HeldPortShowsTheLoadErrorAndEndsTheProgram) {
@@ -66,7 +66,7 @@ TEST(StartUpE2eTest, BroadcastAnswerReachesTheBoardListOnlyWhileSearching) {
   QTimer::singleShot(200, [&broadcast] { broadcast(TestRecord::WithMac(2)); });
   app.model().configuration.SearchBoards();
   ASSERT_TRUE(WaitFor([&rows] { return rows.size() == 1; }, 3000));
-  EXPECT_EQ(rows[0].key, TestRecord::WithMac(2).macText());
+  EXPECT_EQ(rows[0].key, TestRecord::WithMac(2).MacText());
 
   // Once the state has left Searching, a late answer is not.
   app.model().boards.ReturnToIdle();

@@ -28,8 +28,8 @@ class TwoInterfacesE2eTest : public ::testing::Test {
     file.write(QByteArray(3000, '\x5A'));
     file.close();
     TestRecord module = TestRecord::WithMac(0x31);
-    module.localIp = {10, 77, 0, 100};
-    mac = QString::fromStdString(module.macText());
+    module.local_ip = {10, 77, 0, 100};
+    mac = QString::fromStdString(module.MacText());
     const QString scenario = dir.filePath("scenario.json");
     QFile scenario_file(scenario);
     ASSERT_TRUE(scenario_file.open(QIODevice::WriteOnly));
@@ -57,8 +57,8 @@ class TwoInterfacesE2eTest : public ::testing::Test {
 
   // Which of the two interfaces the configurator kept for the module: the one its first
   // answer came in on, as the system named it.
-  int keptInterface() {
-    const auto& heard = app.model().boards.BoardInterfaces;
+  int KeptInterface() {
+    const auto& heard = app.model().boards.board_interfaces;
     const auto it = heard.find(mac.toStdString());
     if (it == heard.end()) return -1;
     for (int i = 0; i < 2; ++i) {
@@ -69,14 +69,14 @@ class TwoInterfacesE2eTest : public ::testing::Test {
 
   // Counts the requests of a kind that reach the module, once the time in which a second
   // copy would have come is over.
-  int arrivedOnce(const QString& tag) {
+  int ArrivedOnce(const QString& tag) {
     const QString start = "received " + tag + " for " + mac;
     EXPECT_TRUE(WaitFor([&] { return sim->CountLinesStartingWith(start) >= 1; })) << sim->Output();
     WaitFor([&] { return sim->CountLinesStartingWith(start) > 1; }, 500);
     return sim->CountLinesStartingWith(start);
   }
 
-  std::string senderOf(const QString& tag) const {
+  std::string SenderOf(const QString& tag) const {
     for (const QString& line : sim->lines()) {
       if (line.startsWith("received " + tag + " for " + mac)) {
         return line.section(" from ", 1).section(':', 0, 0).toStdString();
@@ -105,27 +105,27 @@ class TwoInterfacesE2eTest : public ::testing::Test {
 };
 
 TEST_F(TwoInterfacesE2eTest, SaveAndUploadReachTheModuleOnce_ByTheInterfaceItAnsweredOn) {
-  const int kept = keptInterface();
+  const int kept = KeptInterface();
   ASSERT_NE(kept, -1) << sim->Output();
 
   app.click("Command2");
   ASSERT_EQ(driver.seen.size(), 1u);
   EXPECT_EQ(driver.seen[0].text.toStdString(), "Saved Successfuly");
-  EXPECT_EQ(arrivedOnce("SETT"), 1);
-  EXPECT_EQ(senderOf("SETT"), kPcAddresses[kept].toStdString());
+  EXPECT_EQ(ArrivedOnce("SETT"), 1);
+  EXPECT_EQ(SenderOf("SETT"), kPcAddresses[kept].toStdString());
 
   upload();
   ASSERT_EQ(driver.seen.size(), 2u);
   EXPECT_EQ(driver.seen[1].text.toStdString(), "Complete uploading");
-  EXPECT_EQ(arrivedOnce("FIRS"), 1);
-  EXPECT_EQ(senderOf("FIRS"), kPcAddresses[kept].toStdString());
+  EXPECT_EQ(ArrivedOnce("FIRS"), 1);
+  EXPECT_EQ(SenderOf("FIRS"), kPcAddresses[kept].toStdString());
   EXPECT_TRUE(WaitFor([this] {
     return sim->CountLinesStartingWith("firmware ok 3000 bytes") == 1;
   })) << sim->Output();
 }
 
 TEST_F(TwoInterfacesE2eTest, WhenThatInterfaceLeavesTheNetwork_TheSaveStillReachesTheModule) {
-  const int kept = keptInterface();
+  const int kept = KeptInterface();
   ASSERT_NE(kept, -1) << sim->Output();
   // As when the WiFi drops: the interface loses its address.
   ASSERT_EQ(QProcess::execute(
@@ -135,8 +135,8 @@ TEST_F(TwoInterfacesE2eTest, WhenThatInterfaceLeavesTheNetwork_TheSaveStillReach
   app.click("Command2");
   ASSERT_EQ(driver.seen.size(), 1u);
   EXPECT_EQ(driver.seen[0].text.toStdString(), "Saved Successfuly");
-  EXPECT_EQ(arrivedOnce("SETT"), 1);
-  EXPECT_EQ(senderOf("SETT"), kPcAddresses[1 - kept].toStdString());
+  EXPECT_EQ(ArrivedOnce("SETT"), 1);
+  EXPECT_EQ(SenderOf("SETT"), kPcAddresses[1 - kept].toStdString());
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class UploadE2eTest : public ::testing::Test {
     QStringList arguments{"--expect-firmware", image_path};
     for (const QString& fault : faults) arguments << "--fault" << fault;
     TestRecord module = TestRecord::WithMac(0x21);
-    module.localIp = {10, 77, 0, 1};
+    module.local_ip = {10, 77, 0, 1};
     sim = std::make_unique<Boardsim>(std::vector<TestRecord>{module}, arguments);
     ASSERT_TRUE(sim->ready()) << sim->lines().join('\n').toStdString();
 
@@ -69,7 +69,7 @@ class UploadE2eTest : public ::testing::Test {
 
   // Ctrl+U with the focus in a text box, as a user would press it; returns once the
   // upload (and its status window) is over.
-  void pressCtrlU() {
+  void PressCtrlU() {
     app.view().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&app.view()));
     QLineEdit* box = app.widget<QLineEdit>("txtIP");
@@ -77,7 +77,7 @@ class UploadE2eTest : public ::testing::Test {
     QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier);
   }
 
-  std::vector<QString> statusTexts() const {
+  std::vector<QString> StatusTexts() const {
     std::vector<QString> texts;
     for (const ModalSeen& seen : driver.seen) texts.push_back(seen.kind + ": " + seen.text);
     return texts;
@@ -96,9 +96,9 @@ TEST_F(UploadE2eTest, ImageArrivesByteForByteAndCompletes) {
   start({});
   files.path = image_path;
   files.accepted = [this] { reads.arm(image_path); };
-  pressCtrlU();
+  PressCtrlU();
   EXPECT_EQ(files.dialogs, 1);
-  EXPECT_EQ(statusTexts(), std::vector<QString>{"status: Complete uploading"});
+  EXPECT_EQ(StatusTexts(), std::vector<QString>{"status: Complete uploading"});
   EXPECT_TRUE(WaitFor([this] {
     return sim->CountLinesStartingWith("received FIRS for 02:00:00:00:00:21 (90 bytes)") == 1;
   }));
@@ -114,8 +114,8 @@ TEST_F(UploadE2eTest, RefusedConnectionFailsWithoutReadingTheFile) {
   start({"refuse-firmware"});
   files.path = image_path;
   files.accepted = [this] { reads.arm(image_path); };
-  pressCtrlU();
-  EXPECT_EQ(statusTexts(), std::vector<QString>{"status: Fail to upload"});
+  PressCtrlU();
+  EXPECT_EQ(StatusTexts(), std::vector<QString>{"status: Fail to upload"});
   EXPECT_TRUE(WaitFor([this] { return sim->CountLinesStartingWith("firmware refused") == 1; }));
   EXPECT_EQ(reads.count(), 0);
 }
@@ -123,8 +123,8 @@ TEST_F(UploadE2eTest, RefusedConnectionFailsWithoutReadingTheFile) {
 TEST_F(UploadE2eTest, ConnectionClosedPartWayFails) {
   start({"close-firmware=1500"});
   files.path = image_path;
-  pressCtrlU();
-  EXPECT_EQ(statusTexts(), std::vector<QString>{"status: Fail to upload"});
+  PressCtrlU();
+  EXPECT_EQ(StatusTexts(), std::vector<QString>{"status: Fail to upload"});
   EXPECT_TRUE(WaitFor([this] {
     return sim->CountLinesStartingWith("firmware closed after 1500 bytes (fault)") == 1;
   })) << sim->lines().join('\n').toStdString();
@@ -133,7 +133,7 @@ TEST_F(UploadE2eTest, ConnectionClosedPartWayFails) {
 TEST_F(UploadE2eTest, CancelledDialogSendsNothing) {
   start({});
   files.path.clear();
-  pressCtrlU();
+  PressCtrlU();
   EXPECT_EQ(files.dialogs, 1);
   EXPECT_TRUE(driver.seen.empty());
   EXPECT_FALSE(WaitFor([this] { return sim->CountLinesStartingWith("received FIRS") > 0; }, 500));

@@ -14,17 +14,17 @@ class FakeEventLoop::FakeTimer : public Timer {
     timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
   }
 
-  void setInterval(int milliseconds) override {
+  void SetInterval(int milliseconds) override {
     interval_ = milliseconds;
     restart();
   }
   int interval() const override { return interval_; }
-  void setEnabled(bool enabled) override {
+  void SetEnabled(bool enabled) override {
     enabled_ = enabled;
     restart();
   }
   bool enabled() const override { return enabled_; }
-  void setTickHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+  void SetTickHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
 
   bool running() const { return enabled_ && interval_ > 0 && !in_tick_; }
   std::int64_t due() const { return due_; }
@@ -67,13 +67,13 @@ FakeEventLoop::~FakeEventLoop() {
 
 Timer& FakeEventLoop::timer(std::size_t index) { return *timers_.at(index); }
 
-std::unique_ptr<Timer> FakeEventLoop::createTimer() { return std::make_unique<FakeTimer>(*this); }
+std::unique_ptr<Timer> FakeEventLoop::CreateTimer() { return std::make_unique<FakeTimer>(*this); }
 
-void FakeEventLoop::scheduleAt(std::int64_t time, std::function<void()> event) {
+void FakeEventLoop::ScheduleAt(std::int64_t time, std::function<void()> event) {
   scheduled_.emplace(std::make_pair(std::max(time, now_), next_order_++), std::move(event));
 }
 
-std::int64_t FakeEventLoop::nextDueTime() const {
+std::int64_t FakeEventLoop::NextDueTime() const {
   std::int64_t next = std::numeric_limits<std::int64_t>::max();
   if (!scheduled_.empty()) next = scheduled_.begin()->first.first;
   for (const FakeTimer* timer : timers_) {
@@ -82,7 +82,7 @@ std::int64_t FakeEventLoop::nextDueTime() const {
   return next;
 }
 
-std::function<void()> FakeEventLoop::takeNextDue(std::int64_t limit) {
+std::function<void()> FakeEventLoop::TakeNextDue(std::int64_t limit) {
   FakeTimer* timer_due = nullptr;
   for (FakeTimer* timer : timers_) {
     if (!timer->running() || timer->due() > limit) continue;
@@ -105,18 +105,18 @@ std::function<void()> FakeEventLoop::takeNextDue(std::int64_t limit) {
   return [timer_due] { timer_due->tick(); };
 }
 
-void FakeEventLoop::processEvents() {
+void FakeEventLoop::ProcessEvents() {
   ++process_events_calls_;
   // Only what is due now; what becomes due while handling waits for the next call.
-  while (auto next = takeNextDue(now_)) {
+  while (auto next = TakeNextDue(now_)) {
     next();
   }
 }
 
-void FakeEventLoop::waitForEvents() {
-  const std::int64_t next = nextDueTime();
+void FakeEventLoop::WaitForEvents() {
+  const std::int64_t next = NextDueTime();
   if (next == std::numeric_limits<std::int64_t>::max()) throw LoopStalled{};
-  if (auto event = takeNextDue(next)) event();
+  if (auto event = TakeNextDue(next)) event();
 }
 
 void FakeEventLoop::pause(int milliseconds) {
@@ -124,12 +124,12 @@ void FakeEventLoop::pause(int milliseconds) {
   now_ += milliseconds;
 }
 
-void FakeEventLoop::runUntil(std::int64_t time) {
-  while (auto next = takeNextDue(time)) next();
+void FakeEventLoop::RunUntil(std::int64_t time) {
+  while (auto next = TakeNextDue(time)) next();
   now_ = std::max(now_, time);
 }
 
-void FakeEventLoop::endProgram() {
+void FakeEventLoop::EndProgram() {
   program_ended_ = true;
   throw ProgramEnded{};
 }

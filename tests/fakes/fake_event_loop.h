@@ -25,26 +25,26 @@ class FakeEventLoop : public EventLoop {
   FakeEventLoop();
   ~FakeEventLoop() override;
 
-  void processEvents() override;
-  void waitForEvents() override;
+  void ProcessEvents() override;
+  void WaitForEvents() override;
   void pause(int milliseconds) override;
-  double nowMs() const override { return static_cast<double>(now_); }
-  std::unique_ptr<Timer> createTimer() override;
-  [[noreturn]] void endProgram() override;
+  double NowMs() const override { return static_cast<double>(now_); }
+  std::unique_ptr<Timer> CreateTimer() override;
+  [[noreturn]] void EndProgram() override;
 
   std::int64_t now() const { return now_; }
   // Runs `event` as an arrival at the given virtual time (at once if that has passed).
-  void scheduleAt(std::int64_t time, std::function<void()> event);
-  void scheduleAfter(std::int64_t delay, std::function<void()> event) {
-    scheduleAt(now_ + delay, std::move(event));
+  void ScheduleAt(std::int64_t time, std::function<void()> event);
+  void ScheduleAfter(std::int64_t delay, std::function<void()> event) {
+    ScheduleAt(now_ + delay, std::move(event));
   }
   // Handles everything due up to `time` and leaves the clock there.
-  void runUntil(std::int64_t time);
-  void runFor(std::int64_t duration) { runUntil(now_ + duration); }
-  bool programEnded() const { return program_ended_; }
+  void RunUntil(std::int64_t time);
+  void RunFor(std::int64_t duration) { RunUntil(now_ + duration); }
+  bool program_ended() const { return program_ended_; }
   // The live timers in the order they were made, for tests that must hold one back.
   Timer& timer(std::size_t index);
-  int processEventsCalls() const { return process_events_calls_; }
+  int ProcessEventsCalls() const { return process_events_calls_; }
   // Every blocking pause, in order.
   const std::vector<int>& pauses() const { return pauses_; }
 
@@ -57,8 +57,8 @@ class FakeEventLoop : public EventLoop {
     std::uint64_t order;
   };
   // The earliest thing due at or before `limit`, as a callable; empty when none.
-  std::function<void()> takeNextDue(std::int64_t limit);
-  std::int64_t nextDueTime() const;
+  std::function<void()> TakeNextDue(std::int64_t limit);
+  std::int64_t NextDueTime() const;
 
   std::int64_t now_ = 0;
   std::uint64_t next_order_ = 0;

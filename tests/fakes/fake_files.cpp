@@ -40,9 +40,9 @@ std::optional<std::uint64_t> FakeFiles::Probe(const std::string& path) {
 
 std::unique_ptr<FileReader> FakeFiles::Open(const std::string& path) {
   if (!Probe(path)) throw FileError("No such file: " + path);
-  auto limit = readableBytes.find(path);
+  auto limit = readable_bytes.find(path);
   return std::make_unique<FakeReader>(path, files.at(path),
-                                      limit == readableBytes.end() ? SIZE_MAX : limit->second);
+                                      limit == readable_bytes.end() ? SIZE_MAX : limit->second);
 }
 
 void FakeFiles::WriteAtomically(const std::string& path, const Bytes& contents) {

@@ -20,14 +20,14 @@ class FakeFiles : public Files {
   // A regular file at `path`.
   void put(const std::string& path, Bytes contents) { files[path] = std::move(contents); }
   // A folder or a device at `path`: there, but no regular file.
-  void putFolder(const std::string& path) { folders.insert(path); }
+  void PutFolder(const std::string& path) { folders.insert(path); }
 
   std::map<std::string, Bytes> files;
   std::set<std::string> folders;
   // Paths that cannot be looked at, opened or written (FileError).
   std::set<std::string> unreachable;
   // Paths whose reads fail after this many bytes, as a disk that goes away.
-  std::map<std::string, std::size_t> readableBytes;
+  std::map<std::string, std::size_t> readable_bytes;
   int writes = 0;
 };
 

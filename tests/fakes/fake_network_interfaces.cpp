@@ -26,7 +26,7 @@ InterfaceAddress Lan(const std::string& name, int index, const std::string& cidr
   lan.netmask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
   lan.broadcast = lan.address | ~lan.netmask;
   lan.up = true;
-  lan.canBroadcast = true;
+  lan.can_broadcast = true;
   return lan;
 }
 
@@ -34,7 +34,7 @@ InterfaceAddress Loopback() {
   InterfaceAddress lo = Lan("lo", 1, "127.0.0.1/8");
   lo.broadcast = 0;
   lo.loopback = true;
-  lo.canBroadcast = false;
+  lo.can_broadcast = false;
   return lo;
 }
 

@@ -18,7 +18,7 @@ FakeSerialPort::~FakeSerialPort() {
 
 FakeSerialDevice& FakeSerialPort::device() { return factory_.device(path_); }
 
-void FakeSerialPort::setDevicePath(const std::string& path) {
+void FakeSerialPort::SetDevicePath(const std::string& path) {
   if (open_) {
     throw SerialPortError(SerialPortFailure::kOther,
                           "Close the port before choosing another device");
@@ -26,30 +26,30 @@ void FakeSerialPort::setDevicePath(const std::string& path) {
   path_ = path;
 }
 
-void FakeSerialPort::setLineSettings(const std::string& settings) {
-  const auto parsed = parseLineSettings(settings);
+void FakeSerialPort::SetLineSettings(const std::string& settings) {
+  const auto parsed = ParseLineSettings(settings);
   if (!parsed) {
     throw SerialPortError(SerialPortFailure::kBadSettings,
                           "Not valid line settings: \"" + settings + "\"");
   }
   line_settings_ = *parsed;
   line_settings_text_ = settings;
-  if (open_) device().lineSettings = line_settings_;
+  if (open_) device().line_settings = line_settings_;
 }
 
-void FakeSerialPort::setDtr(bool on) {
+void FakeSerialPort::SetDtr(bool on) {
   dtr_ = on;
-  if (open_) applyModemLines();
+  if (open_) ApplyModemLines();
 }
 
-void FakeSerialPort::setRts(bool on) {
+void FakeSerialPort::SetRts(bool on) {
   rts_ = on;
-  if (open_) applyModemLines();
+  if (open_) ApplyModemLines();
 }
 
-void FakeSerialPort::applyModemLines() {
+void FakeSerialPort::ApplyModemLines() {
   FakeSerialDevice& line = device();
-  if (!line.hasModemLines) {
+  if (!line.has_modem_lines) {
     modem_line_problem_ = "The device refused the modem lines (DTR/RTS)";
     return;
   }
@@ -71,17 +71,17 @@ void FakeSerialPort::open() {
     throw SerialPortError(SerialPortFailure::kNotFound, path_ + ": No such file or directory");
   }
   FakeSerialDevice& line = device();
-  if (line.accessDenied) {
+  if (line.access_denied) {
     throw SerialPortError(SerialPortFailure::kPermissionDenied, path_ + ": Permission denied");
   }
-  if (line.heldElsewhere || factory_.openPort(path_) != nullptr) {
+  if (line.held_elsewhere || factory_.OpenPort(path_) != nullptr) {
     throw SerialPortError(SerialPortFailure::kBusy, path_ + ": Device or resource busy");
   }
   open_ = true;
   input_.clear();
   ++line.opens;
-  line.lineSettings = line_settings_;
-  applyModemLines();
+  line.line_settings = line_settings_;
+  ApplyModemLines();
 }
 
 void FakeSerialPort::close() {
@@ -106,7 +106,7 @@ void FakeSerialPort::write(const Bytes& data) {
   taken.insert(taken.end(), data.begin(), data.end());
 }
 
-void FakeSerialPort::takeUnsent() {
+void FakeSerialPort::TakeUnsent() {
   Bytes& written = device().written;
   written.insert(written.end(), unsent_.begin(), unsent_.end());
   const bool any = !unsent_.empty();
@@ -130,15 +130,15 @@ void FakeSerialPort::lose(const std::string& reason) {
   if (handlers_.lost) handlers_.lost(SerialPortError(SerialPortFailure::kIo, reason));
 }
 
-std::unique_ptr<SerialPort> FakeSerialPortFactory::createSerialPort() {
+std::unique_ptr<SerialPort> FakeSerialPortFactory::CreateSerialPort() {
   return std::make_unique<FakeSerialPort>(*this);
 }
 
-std::string FakeSerialPortFactory::defaultDevicePath(int com_number) const {
+std::string FakeSerialPortFactory::DefaultDevicePath(int com_number) const {
   return UnixComDevicePath(com_number);
 }
 
-std::vector<std::string> FakeSerialPortFactory::presentDevicePaths() const {
+std::vector<std::string> FakeSerialPortFactory::PresentDevicePaths() const {
   std::vector<std::string> paths;
   for (const auto& [path, device] : devices_) {
     for (const char* prefix : {"/dev/ttyS", "/dev/ttyUSB", "/dev/ttyACM"}) {
@@ -151,7 +151,7 @@ std::vector<std::string> FakeSerialPortFactory::presentDevicePaths() const {
   return paths;
 }
 
-FakeSerialDevice& FakeSerialPortFactory::addDevice(const std::string& path) {
+FakeSerialDevice& FakeSerialPortFactory::AddDevice(const std::string& path) {
   return devices_[path];
 }
 
@@ -162,26 +162,26 @@ FakeSerialDevice& FakeSerialPortFactory::device(const std::string& path) {
 }
 
 void FakeSerialPortFactory::send(const std::string& path, const Bytes& bytes) {
-  if (FakeSerialPort* port = openPort(path)) port->receive(bytes);
+  if (FakeSerialPort* port = OpenPort(path)) port->receive(bytes);
 }
 
 void FakeSerialPortFactory::resume(const std::string& path) {
   device(path).stalled = false;
-  if (FakeSerialPort* port = openPort(path)) port->takeUnsent();
+  if (FakeSerialPort* port = OpenPort(path)) port->TakeUnsent();
 }
 
 void FakeSerialPortFactory::unplug(const std::string& path) {
-  FakeSerialPort* port = openPort(path);
+  FakeSerialPort* port = OpenPort(path);
   devices_.erase(path);
   if (port) port->lose(path + " stopped working: the device went away");
 }
 
-void FakeSerialPortFactory::failNextOpen(const std::string& path, SerialPortFailure failure,
+void FakeSerialPortFactory::FailNextOpen(const std::string& path, SerialPortFailure failure,
                                          const std::string& reason) {
   open_failures_.insert_or_assign(path, SerialPortError(failure, reason));
 }
 
-FakeSerialPort* FakeSerialPortFactory::openPort(const std::string& path) const {
+FakeSerialPort* FakeSerialPortFactory::OpenPort(const std::string& path) const {
   for (FakeSerialPort* port : ports_) {
     if (port->open_ && port->path_ == path) return port;
   }

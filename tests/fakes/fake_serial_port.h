@@ -14,13 +14,13 @@ class FakeSerialPortFactory;
 
 // The far end of a fake serial line: what the ports did to it.
 struct FakeSerialDevice {
-  bool hasModemLines = true;                 // a pseudo-terminal has none and refuses DTR/RTS
-  bool accessDenied = false;                 // opening fails as permission denied
-  bool heldElsewhere = false;                // opening fails as busy
-  Bytes written;                             // everything ports wrote to it and it took
-  bool stalled = false;                      // takes nothing until the test lets it
-  std::optional<LineSettings> lineSettings;  // as set at the last open
-  std::optional<bool> dtr;                   // levels set, when the device has the lines
+  bool has_modem_lines = true;                // a pseudo-terminal has none and refuses DTR/RTS
+  bool access_denied = false;                 // opening fails as permission denied
+  bool held_elsewhere = false;                // opening fails as busy
+  Bytes written;                              // everything ports wrote to it and it took
+  bool stalled = false;                       // takes nothing until the test lets it
+  std::optional<LineSettings> line_settings;  // as set at the last open
+  std::optional<bool> dtr;                    // levels set, when the device has the lines
   std::optional<bool> rts;
   int opens = 0;
 };
@@ -31,36 +31,36 @@ class FakeSerialPort : public SerialPort {
   explicit FakeSerialPort(FakeSerialPortFactory& factory);
   ~FakeSerialPort() override;
 
-  void setHandlers(SerialPortHandlers handlers) override { handlers_ = std::move(handlers); }
-  void setDevicePath(const std::string& path) override;
-  std::string devicePath() const override { return path_; }
-  void setLineSettings(const std::string& settings) override;
-  std::string lineSettings() const override { return line_settings_text_; }
-  void setReceiveBufferSize(int bytes) override { receive_buffer_size_ = bytes; }
-  void setReceiveThreshold(int bytes) override { receive_threshold_ = bytes; }
-  void setDtr(bool on) override;
-  void setRts(bool on) override;
-  std::optional<std::string> modemLineProblem() const override { return modem_line_problem_; }
+  void SetHandlers(SerialPortHandlers handlers) override { handlers_ = std::move(handlers); }
+  void SetDevicePath(const std::string& path) override;
+  std::string DevicePath() const override { return path_; }
+  void SetLineSettings(const std::string& settings) override;
+  std::string line_settings() const override { return line_settings_text_; }
+  void SetReceiveBufferSize(int bytes) override { receive_buffer_size_ = bytes; }
+  void SetReceiveThreshold(int bytes) override { receive_threshold_ = bytes; }
+  void SetDtr(bool on) override;
+  void SetRts(bool on) override;
+  std::optional<std::string> ModemLineProblem() const override { return modem_line_problem_; }
 
   void open() override;
-  bool isOpen() const override { return open_; }
+  bool IsOpen() const override { return open_; }
   void close() override;
-  int bytesWaiting() const override { return static_cast<int>(input_.size()); }
+  int BytesWaiting() const override { return static_cast<int>(input_.size()); }
   Bytes read(int max_bytes) override;
   void write(const Bytes& data) override;
-  int bytesToSend() const override { return static_cast<int>(unsent_.size()); }
+  int BytesToSend() const override { return static_cast<int>(unsent_.size()); }
 
-  int receiveBufferSize() const { return receive_buffer_size_; }
-  int receiveThreshold() const { return receive_threshold_; }
+  int ReceiveBufferSize() const { return receive_buffer_size_; }
+  int ReceiveThreshold() const { return receive_threshold_; }
   bool dtr() const { return dtr_; }
   bool rts() const { return rts_; }
 
  private:
   friend class FakeSerialPortFactory;
   void receive(const Bytes& bytes);
-  void takeUnsent();
+  void TakeUnsent();
   void lose(const std::string& reason);
-  void applyModemLines();
+  void ApplyModemLines();
   FakeSerialDevice& device();
 
   FakeSerialPortFactory& factory_;
@@ -82,14 +82,14 @@ class FakeSerialPort : public SerialPort {
 // in, sends from them, sees what was written and pulls them out again.
 class FakeSerialPortFactory : public SerialPortFactory {
  public:
-  std::unique_ptr<SerialPort> createSerialPort() override;
+  std::unique_ptr<SerialPort> CreateSerialPort() override;
   // As on Linux: COM n is /dev/ttyS<n-1>.
-  std::string defaultDevicePath(int com_number) const override;
+  std::string DefaultDevicePath(int com_number) const override;
   // As on Linux: the devices plugged in under /dev/ttyS*, /dev/ttyUSB* and /dev/ttyACM*,
   // in path order (a pseudo-terminal is not listed).
-  std::vector<std::string> presentDevicePaths() const override;
+  std::vector<std::string> PresentDevicePaths() const override;
 
-  FakeSerialDevice& addDevice(const std::string& path);
+  FakeSerialDevice& AddDevice(const std::string& path);
   bool has(const std::string& path) const { return devices_.count(path) != 0; }
   // Throws std::out_of_range when there is no such device.
   FakeSerialDevice& device(const std::string& path);
@@ -100,9 +100,9 @@ class FakeSerialPortFactory : public SerialPortFactory {
   // The device goes away: a port open on it is closed and raises its lost event.
   void unplug(const std::string& path);
   // The next open of that path fails this way.
-  void failNextOpen(const std::string& path, SerialPortFailure failure, const std::string& reason);
+  void FailNextOpen(const std::string& path, SerialPortFailure failure, const std::string& reason);
   // The port open on that path, if any.
-  FakeSerialPort* openPort(const std::string& path) const;
+  FakeSerialPort* OpenPort(const std::string& path) const;
   const std::vector<FakeSerialPort*>& ports() const { return ports_; }
 
  private:

@@ -18,33 +18,33 @@ struct StartRequest {
 // Answers lookups from its fields and records every program the logic asks to start.
 class FakeShell : public Shell {
  public:
-  std::optional<std::string> findHtmlViewer() override {
-    ++htmlViewerLookups;
-    return htmlViewer;
+  std::optional<std::string> FindHtmlViewer() override {
+    ++html_viewer_lookups;
+    return html_viewer;
   }
-  std::optional<std::string> findTerminal() override {
-    ++terminalLookups;
+  std::optional<std::string> FindTerminal() override {
+    ++terminal_lookups;
     return terminal;
   }
-  std::vector<std::string> addressListingArguments() const override { return listingArguments; }
+  std::vector<std::string> AddressListingArguments() const override { return listing_arguments; }
   // Each start takes the next scripted result, or `startsSucceed` when none is left.
-  bool startProgram(const std::string& program,
+  bool StartProgram(const std::string& program,
                     const std::vector<std::string>& arguments) override {
     starts.push_back({program, arguments});
-    if (startResults.empty()) return startsSucceed;
-    const bool result = startResults.front();
-    startResults.pop_front();
+    if (start_results.empty()) return starts_succeed;
+    const bool result = start_results.front();
+    start_results.pop_front();
     return result;
   }
 
-  std::optional<std::string> htmlViewer = "/usr/bin/test-browser";
+  std::optional<std::string> html_viewer = "/usr/bin/test-browser";
   std::optional<std::string> terminal = "/usr/bin/test-terminal";
-  std::vector<std::string> listingArguments = {"--list-addresses"};
-  bool startsSucceed = true;
-  std::deque<bool> startResults;
+  std::vector<std::string> listing_arguments = {"--list-addresses"};
+  bool starts_succeed = true;
+  std::deque<bool> start_results;
 
-  int htmlViewerLookups = 0;
-  int terminalLookups = 0;
+  int html_viewer_lookups = 0;
+  int terminal_lookups = 0;
   std::vector<StartRequest> starts;  // successful or not
 };
 

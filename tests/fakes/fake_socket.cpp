@@ -27,7 +27,7 @@ class OwnedFakeSocket : public FakeSocket {
   std::map<std::string, FakeSocket*>& registry_;
 };
 
-void checkPort(int port, bool zero_allowed) {
+void CheckPort(int port, bool zero_allowed) {
   if (port < (zero_allowed ? 0 : 1) || port > 65535) {
     throw SocketError(socket_error::kAddressNotAvailable,
                       "Invalid port number " + std::to_string(port));
@@ -36,7 +36,7 @@ void checkPort(int port, bool zero_allowed) {
 
 // Dotted IPv4 text, as the real socket accepts it for a datagram's destination: four
 // numbers of at most four digits.
-bool isAddress(const std::string& host) {
+bool IsAddress(const std::string& host) {
   const std::vector<std::string_view> parts = AddressParts(host);
   return parts.size() == 4 && std::all_of(parts.begin(), parts.end(), [](std::string_view part) {
            return part.size() <= 4 && DecimalOctet(part).has_value();
@@ -54,11 +54,12 @@ FakeSocket::FakeSocket(SocketProtocol protocol, std::string name,
 FakeSocket::~FakeSocket() { network_->sockets.erase(this); }
 
 long FakeSocket::bytesReceived() const {
-  if (protocol_ == SocketProtocol::Udp) return datagram_ ? static_cast<long>(datagram_->size()) : 0;
+  if (protocol_ == SocketProtocol::kUdp)
+    return datagram_ ? static_cast<long>(datagram_->size()) : 0;
   return static_cast<long>(stream_.size());
 }
 
-void FakeSocket::maybeFail(const std::string& call) {
+void FakeSocket::MaybeFail(const std::string& call) {
   auto it = failures_.find(call);
   if (it == failures_.end() || it->second.empty()) return;
   const int number = it->second.front();
@@ -66,7 +67,7 @@ void FakeSocket::maybeFail(const std::string& call) {
   throw SocketError(number, name_ + "." + call + " failed");
 }
 
-void FakeSocket::failNext(const std::string& call, int number) {
+void FakeSocket::FailNext(const std::string& call, int number) {
   failures_[call].push_back(number);
 }
 
@@ -77,7 +78,7 @@ void FakeSocket::require(SocketProtocol protocol, const char* call) const {
   }
 }
 
-void FakeSocket::requireClosed(const char* call) const {
+void FakeSocket::RequireClosed(const char* call) const {
   if (state_ != socket_state::kClosed) {
     throw SocketError(socket_error::kInvalidOperation,
                       std::string(call) + " needs a closed socket");
@@ -86,13 +87,13 @@ void FakeSocket::requireClosed(const char* call) const {
 
 void FakeSocket::setProtocol(SocketProtocol protocol) {
   if (protocol == protocol_) return;
-  requireClosed("Protocol change");
+  RequireClosed("Protocol change");
   protocol_ = protocol;
 }
 
-bool FakeSocket::portHeld(int port) const {
-  const bool tcp = protocol_ == SocketProtocol::Tcp;
-  if ((tcp ? network_->heldTcpPorts : network_->heldUdpPorts).count(port) != 0) return true;
+bool FakeSocket::PortHeld(int port) const {
+  const bool tcp = protocol_ == SocketProtocol::kTcp;
+  if ((tcp ? network_->held_tcp_ports : network_->held_udp_ports).count(port) != 0) return true;
   const int holding_state = tcp ? socket_state::kListening : socket_state::kOpen;
   return std::any_of(network_->sockets.begin(), network_->sockets.end(), [&](FakeSocket* other) {
     return other != this && other->protocol_ == protocol_ && other->state_ == holding_state &&
@@ -100,59 +101,59 @@ bool FakeSocket::portHeld(int port) const {
   });
 }
 
-int FakeSocket::takePort(int port) {
+int FakeSocket::TakePort(int port) {
   if (port != 0) {
-    if (portHeld(port)) {
+    if (PortHeld(port)) {
       throw SocketError(socket_error::kAddressInUse, "The bound address is already in use");
     }
     return port;
   }
   do {
-    port = network_->nextFreePort++;
-  } while (portHeld(port));
+    port = network_->next_free_port++;
+  } while (PortHeld(port));
   return port;
 }
 
 void FakeSocket::bind() {
-  maybeFail("bind");
-  require(SocketProtocol::Udp, "Bind");
-  requireClosed("Bind");
-  checkPort(local_port_, true);
-  local_port_ = takePort(local_port_);
+  MaybeFail("bind");
+  require(SocketProtocol::kUdp, "Bind");
+  RequireClosed("Bind");
+  CheckPort(local_port_, true);
+  local_port_ = TakePort(local_port_);
   state_ = socket_state::kOpen;
 }
 
 void FakeSocket::connect() {
-  maybeFail("connect");
-  require(SocketProtocol::Tcp, "Connect");
-  requireClosed("Connect");
-  checkPort(remote_port_, false);
+  MaybeFail("connect");
+  require(SocketProtocol::kTcp, "Connect");
+  RequireClosed("Connect");
+  CheckPort(remote_port_, false);
   if (remote_host_.empty()) throw SocketError(socket_error::kHostNotFound, "No remote host is set");
   ++connect_calls_;
   state_ = socket_state::kConnecting;
-  if (network_->onConnect) network_->onConnect(*this);
+  if (network_->on_connect) network_->on_connect(*this);
 }
 
 void FakeSocket::listen() {
-  maybeFail("listen");
-  require(SocketProtocol::Tcp, "Listen");
-  requireClosed("Listen");
-  checkPort(local_port_, true);
-  local_port_ = takePort(local_port_);
+  MaybeFail("listen");
+  require(SocketProtocol::kTcp, "Listen");
+  RequireClosed("Listen");
+  CheckPort(local_port_, true);
+  local_port_ = TakePort(local_port_);
   state_ = socket_state::kListening;
 }
 
 void FakeSocket::accept(long request_id) {
-  maybeFail("accept");
-  require(SocketProtocol::Tcp, "Accept");
-  requireClosed("Accept");
-  auto request = network_->pendingRequests.find(request_id);
-  if (request == network_->pendingRequests.end()) {
+  MaybeFail("accept");
+  require(SocketProtocol::kTcp, "Accept");
+  RequireClosed("Accept");
+  auto request = network_->pending_requests.find(request_id);
+  if (request == network_->pending_requests.end()) {
     throw SocketError(socket_error::kInvalidOperation,
                       "No connection request " + std::to_string(request_id));
   }
   remote_host_ip_ = request->second;
-  network_->pendingRequests.erase(request);
+  network_->pending_requests.erase(request);
   accepted_request_ = request_id;
   stream_.clear();
   state_ = socket_state::kConnected;
@@ -161,19 +162,19 @@ void FakeSocket::accept(long request_id) {
 void FakeSocket::sendData(const Bytes& data) { send(0, data); }
 
 void FakeSocket::sendDataVia(const InterfaceAddress& via, const Bytes& data) {
-  require(SocketProtocol::Udp, "SendData through an interface");
+  require(SocketProtocol::kUdp, "SendData through an interface");
   send(via.index, data);
 }
 
 void FakeSocket::send(int interface_index, const Bytes& data) {
-  maybeFail("sendData");
-  if (protocol_ == SocketProtocol::Udp) {
+  MaybeFail("sendData");
+  if (protocol_ == SocketProtocol::kUdp) {
     // As with the real socket, sending binds a closed socket.
     if (state_ == socket_state::kClosed) bind();
-    if (!isAddress(remote_host_)) {
+    if (!IsAddress(remote_host_)) {
       throw SocketError(socket_error::kHostNotFound, "Not an address: " + remote_host_);
     }
-    checkPort(remote_port_, false);
+    CheckPort(remote_port_, false);
   } else if (state_ != socket_state::kConnected) {
     throw SocketError(socket_error::kInvalidOperation, "SendData needs a connected socket");
   }
@@ -181,13 +182,13 @@ void FakeSocket::send(int interface_index, const Bytes& data) {
 }
 
 Bytes FakeSocket::getData(long max_bytes) {
-  maybeFail("getData");
+  MaybeFail("getData");
   const auto take = [max_bytes](const Bytes& from) {
     const auto n =
         std::min<std::size_t>(from.size(), static_cast<std::size_t>(std::max(0L, max_bytes)));
     return Bytes(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n));
   };
-  if (protocol_ == SocketProtocol::Udp) {
+  if (protocol_ == SocketProtocol::kUdp) {
     if (!datagram_) return {};
     Bytes data = take(*datagram_);
     datagram_.reset();
@@ -206,25 +207,25 @@ void FakeSocket::close() {
   stream_.clear();
 }
 
-bool FakeSocket::deliverDatagram(const Bytes& datagram, const std::string& sender,
+bool FakeSocket::DeliverDatagram(const Bytes& datagram, const std::string& sender,
                                  const InterfaceId& arrival) {
-  if (protocol_ != SocketProtocol::Udp || state_ != socket_state::kOpen) return false;
+  if (protocol_ != SocketProtocol::kUdp || state_ != socket_state::kOpen) return false;
   std::optional<Bytes> outer = std::exchange(datagram_, datagram);
   remote_host_ip_ = sender;
   arrival_ = arrival;
-  if (handlers_.dataArrival) handlers_.dataArrival(static_cast<long>(datagram.size()));
+  if (handlers_.data_arrival) handlers_.data_arrival(static_cast<long>(datagram.size()));
   datagram_ = std::move(outer);
   return true;
 }
 
-bool FakeSocket::deliverStream(const Bytes& bytes) {
-  if (protocol_ != SocketProtocol::Tcp || state_ != socket_state::kConnected) return false;
+bool FakeSocket::DeliverStream(const Bytes& bytes) {
+  if (protocol_ != SocketProtocol::kTcp || state_ != socket_state::kConnected) return false;
   stream_.insert(stream_.end(), bytes.begin(), bytes.end());
-  if (handlers_.dataArrival) handlers_.dataArrival(static_cast<long>(stream_.size()));
+  if (handlers_.data_arrival) handlers_.data_arrival(static_cast<long>(stream_.size()));
   return true;
 }
 
-bool FakeSocket::completeConnect() {
+bool FakeSocket::CompleteConnect() {
   if (state_ != socket_state::kConnecting) return false;
   state_ = socket_state::kConnected;
   remote_host_ip_ = remote_host_;
@@ -232,7 +233,7 @@ bool FakeSocket::completeConnect() {
   return true;
 }
 
-bool FakeSocket::raiseError(int number, const std::string& description) {
+bool FakeSocket::RaiseError(int number, const std::string& description) {
   if (state_ != socket_state::kConnecting && state_ != socket_state::kConnected &&
       state_ != socket_state::kListening) {
     return false;
@@ -242,30 +243,30 @@ bool FakeSocket::raiseError(int number, const std::string& description) {
   return true;
 }
 
-bool FakeSocket::peerClose() {
+bool FakeSocket::PeerClose() {
   if (state_ != socket_state::kConnected) return false;
   state_ = socket_state::kPeerClosing;
   if (handlers_.close) handlers_.close();
   return true;
 }
 
-bool FakeSocket::requestConnection(long request_id, const std::string& peer) {
-  if (protocol_ != SocketProtocol::Tcp || state_ != socket_state::kListening) return false;
+bool FakeSocket::RequestConnection(long request_id, const std::string& peer) {
+  if (protocol_ != SocketProtocol::kTcp || state_ != socket_state::kListening) return false;
   const std::shared_ptr<FakeNetwork> network = network_;  // the handler may destroy this
-  network->pendingRequests[request_id] = peer;
-  if (handlers_.connectionRequest) handlers_.connectionRequest(request_id);
-  network->pendingRequests.erase(request_id);
+  network->pending_requests[request_id] = peer;
+  if (handlers_.connection_request) handlers_.connection_request(request_id);
+  network->pending_requests.erase(request_id);
   return true;
 }
 
-std::unique_ptr<Socket> FakeSocketFactory::createSocket(SocketProtocol protocol,
+std::unique_ptr<Socket> FakeSocketFactory::CreateSocket(SocketProtocol protocol,
                                                         const std::string& name) {
   auto socket = std::make_unique<OwnedFakeSocket>(protocol, name, network_, sockets_);
   auto held = std::find(held_.begin(), held_.end(), name);
   if (held != held_.end()) {
     held_.erase(held);
-    socket->failNext("bind", socket_error::kAddressInUse);
-    socket->failNext("listen", socket_error::kAddressInUse);
+    socket->FailNext("bind", socket_error::kAddressInUse);
+    socket->FailNext("listen", socket_error::kAddressInUse);
   }
   sockets_[name] = socket.get();
   return socket;
@@ -277,9 +278,9 @@ FakeSocket& FakeSocketFactory::socket(const std::string& name) const {
   return *it->second;
 }
 
-FakeSocket* FakeSocketFactory::listenerOn(int port) const {
+FakeSocket* FakeSocketFactory::ListenerOn(int port) const {
   for (FakeSocket* socket : network_->sockets) {
-    if (socket->protocol() == SocketProtocol::Tcp && socket->state() == socket_state::kListening &&
+    if (socket->protocol() == SocketProtocol::kTcp && socket->state() == socket_state::kListening &&
         socket->localPort() == port) {
       return socket;
     }

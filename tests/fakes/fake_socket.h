@@ -27,7 +27,7 @@ struct SentData {
   std::string remoteHost;
   int remotePort = 0;
   Bytes data;
-  int interfaceIndex = 0;  // 0: the system's choice
+  int interface_index = 0;  // 0: the system's choice
 };
 
 class FakeSocket;
@@ -36,12 +36,12 @@ class FakeSocket;
 // they hold, ports held by other programs, and connection requests waiting for an Accept.
 struct FakeNetwork {
   std::set<FakeSocket*> sockets;
-  std::set<int> heldTcpPorts;  // by other programs
-  std::set<int> heldUdpPorts;
-  std::map<long, std::string> pendingRequests;  // request id -> peer address
-  int nextFreePort = 49152;
+  std::set<int> held_tcp_ports;  // by other programs
+  std::set<int> held_udp_ports;
+  std::map<long, std::string> pending_requests;  // request id -> peer address
+  int next_free_port = 49152;
   // Told of every Connect that got under way, so a test can play the far end.
-  std::function<void(FakeSocket&)> onConnect;
+  std::function<void(FakeSocket&)> on_connect;
 };
 
 // A scripted socket: records what the program sends and lets a test deliver arrivals,
@@ -56,7 +56,7 @@ class FakeSocket : public Socket {
 
   const std::string& name() const { return name_; }
 
-  void setHandlers(SocketHandlers handlers) override { handlers_ = std::move(handlers); }
+  void SetHandlers(SocketHandlers handlers) override { handlers_ = std::move(handlers); }
   SocketProtocol protocol() const override { return protocol_; }
   void setProtocol(SocketProtocol protocol) override;
   int localPort() const override { return local_port_; }
@@ -66,8 +66,8 @@ class FakeSocket : public Socket {
   int remotePort() const override { return remote_port_; }
   void setRemotePort(int port) override { remote_port_ = port; }
   std::string remoteHostIP() const override { return remote_host_ip_; }
-  InterfaceId arrivalInterface() const override { return arrival_; }
-  std::uint64_t datagramsLost() const override { return lost_; }
+  InterfaceId ArrivalInterface() const override { return arrival_; }
+  std::uint64_t DatagramsLost() const override { return lost_; }
   int state() const override { return state_; }
   long bytesReceived() const override;
   long bytesToWrite() const override { return unwritten_; }
@@ -84,42 +84,42 @@ class FakeSocket : public Socket {
   // --- Script ---
   // The next call of that name throws SocketError with this number; given twice, the next
   // two do ("sendData" covers sendDataVia too).
-  void failNext(const std::string& call, int number = socket_error::kOther);
+  void FailNext(const std::string& call, int number = socket_error::kOther);
   // A UDP datagram from `sender` to a bound socket, come in on `arrival` (unknown unless
   // given): raises DataArrival with its size; what the handler does not read is lost, as on
   // a real socket.
-  bool deliverDatagram(const Bytes& datagram, const std::string& sender = "10.77.0.2",
+  bool DeliverDatagram(const Bytes& datagram, const std::string& sender = "10.77.0.2",
                        const InterfaceId& arrival = {});
   // TCP bytes arriving on the connection; raises DataArrival with the total waiting.
-  bool deliverStream(const Bytes& bytes);
+  bool DeliverStream(const Bytes& bytes);
   // The pending Connect succeeds.
-  bool completeConnect();
+  bool CompleteConnect();
   // Connecting, connected or listening: state 9 and the Error event.
-  bool raiseError(int number = socket_error::kConnectionRefused,
+  bool RaiseError(int number = socket_error::kConnectionRefused,
                   const std::string& description = "Connection refused");
   // Of what was sent so far, this many bytes have not gone out yet (the peer is not
   // reading); everything goes out at once unless a test says so. Close drops them.
-  void setUnwritten(long bytes) { unwritten_ = bytes; }
+  void SetUnwritten(long bytes) { unwritten_ = bytes; }
   // As when the system's buffer overflows: `count` more datagrams lost before reading.
-  void loseDatagrams(std::uint64_t count) { lost_ += count; }
+  void LoseDatagrams(std::uint64_t count) { lost_ += count; }
   // The connected peer hangs up (or resets): state 8 and the Close event.
-  bool peerClose();
+  bool PeerClose();
   // A client from `peer` asks a listening socket for a connection; unless a handler
   // accepts it during the event, it is turned away.
-  bool requestConnection(long request_id, const std::string& peer = "10.77.0.2");
+  bool RequestConnection(long request_id, const std::string& peer = "10.77.0.2");
 
   const std::vector<SentData>& sent() const { return sent_; }
-  int closeCalls() const { return close_calls_; }
-  int connectCalls() const { return connect_calls_; }
-  std::optional<long> acceptedRequest() const { return accepted_request_; }
+  int CloseCalls() const { return close_calls_; }
+  int ConnectCalls() const { return connect_calls_; }
+  std::optional<long> AcceptedRequest() const { return accepted_request_; }
 
  private:
   void send(int interface_index, const Bytes& data);
-  void maybeFail(const std::string& call);
+  void MaybeFail(const std::string& call);
   void require(SocketProtocol protocol, const char* call) const;
-  void requireClosed(const char* call) const;
-  bool portHeld(int port) const;
-  int takePort(int port);
+  void RequireClosed(const char* call) const;
+  bool PortHeld(int port) const;
+  int TakePort(int port);
 
   SocketProtocol protocol_;
   std::string name_;
@@ -145,19 +145,19 @@ class FakeSocket : public Socket {
 // Makes FakeSockets and keeps them reachable by name for the test.
 class FakeSocketFactory : public SocketFactory {
  public:
-  std::unique_ptr<Socket> createSocket(SocketProtocol protocol, const std::string& name) override;
+  std::unique_ptr<Socket> CreateSocket(SocketProtocol protocol, const std::string& name) override;
   // The socket created last under that name; throws std::out_of_range when none was.
   FakeSocket& socket(const std::string& name) const;
   bool has(const std::string& name) const { return sockets_.count(name) != 0; }
   // The next bind or listen of a socket of that name fails as a port held elsewhere.
-  void holdPort(const std::string& name) { held_.push_back(name); }
+  void HoldPort(const std::string& name) { held_.push_back(name); }
   // Another program holds this port: binding or listening on it fails.
-  void holdUdpPort(int port) { network_->heldUdpPorts.insert(port); }
-  void holdTcpPort(int port) { network_->heldTcpPorts.insert(port); }
+  void HoldUdpPort(int port) { network_->held_udp_ports.insert(port); }
+  void HoldTcpPort(int port) { network_->held_tcp_ports.insert(port); }
   // Called for every Connect of these sockets once it is under way.
-  void onConnect(std::function<void(FakeSocket&)> hook) { network_->onConnect = std::move(hook); }
+  void OnConnect(std::function<void(FakeSocket&)> hook) { network_->on_connect = std::move(hook); }
   // The socket listening on that TCP port, if any.
-  FakeSocket* listenerOn(int port) const;
+  FakeSocket* ListenerOn(int port) const;
 
  private:
   std::shared_ptr<FakeNetwork> network_ = std::make_shared<FakeNetwork>();

@@ -11,11 +11,11 @@ namespace lanthorn::testing {
 
 // What a test saw of one status window.
 struct StatusWindowRecord {
-  std::string resultText;        // lblTxt when "Close" appeared
-  std::int64_t resultTime = -1;  // virtual time of that moment
-  std::int64_t openedAt = -1;
-  std::int64_t closedAt = -1;  // when "Close" took it off the screen
-  std::int32_t stateAtResult = -1;
+  std::string result_text;        // lblTxt when "Close" appeared
+  std::int64_t result_time = -1;  // virtual time of that moment
+  std::int64_t opened_at = -1;
+  std::int64_t closed_at = -1;  // when "Close" took it off the screen
+  std::int32_t state_at_result = -1;
 };
 
 // Shows status windows on the fake loop and plays the user: presses "Close" a set time after
@@ -32,34 +32,34 @@ class FakeStatusWindows {
     };
   }
 
-  std::int64_t closeAfter = 0;
+  std::int64_t close_after = 0;
   std::vector<StatusWindowRecord> shown;
 
  private:
   class View : public StatusWindowView {
    public:
     View(FakeStatusWindows& owner, frmState& window) : owner_(owner), window_(window) {}
-    void showModal() override {
+    void ShowModal() override {
       StatusWindowRecord record;
-      record.openedAt = owner_.loop_.now();
+      record.opened_at = owner_.loop_.now();
       owner_.shown.push_back(record);
       record_ = owner_.shown.size() - 1;
-      window_.cmdOK.changed.connect([this] { onButtonChanged(); });
-      onButtonChanged();
-      while (window_.window.visible()) owner_.loop_.waitForEvents();
-      owner_.shown[record_].closedAt = owner_.loop_.now();
+      window_.cmdOK.changed.connect([this] { OnButtonChanged(); });
+      OnButtonChanged();
+      while (window_.window.visible()) owner_.loop_.WaitForEvents();
+      owner_.shown[record_].closed_at = owner_.loop_.now();
     }
 
    private:
-    void onButtonChanged() {
+    void OnButtonChanged() {
       if (!window_.cmdOK.visible() || seen_result_) return;
       seen_result_ = true;
       StatusWindowRecord& record = owner_.shown[record_];
-      record.resultText = window_.lblTxt.caption();
-      record.resultTime = owner_.loop_.now();
-      if (owner_.state_ != nullptr) record.stateAtResult = owner_.state_->OperationState;
-      if (owner_.closeAfter >= 0) {
-        owner_.loop_.scheduleAfter(owner_.closeAfter, [this] { window_.cmdOK.click(); });
+      record.result_text = window_.lblTxt.caption();
+      record.result_time = owner_.loop_.now();
+      if (owner_.state_ != nullptr) record.state_at_result = owner_.state_->OperationState;
+      if (owner_.close_after >= 0) {
+        owner_.loop_.ScheduleAfter(owner_.close_after, [this] { window_.cmdOK.click(); });
       }
     }
 

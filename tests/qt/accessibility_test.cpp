@@ -86,7 +86,7 @@ TEST_F(MainWindowViewTest, EthernetPanelWidgetsAreNamedAsAPersonReadsThem) {
 
 TEST_F(MainWindowViewTest, EveryWidgetTheKeyboardReachesHasAName) {
   for (int n = 1; n <= kPanelCount; ++n) {
-    model.TabStrip1.clickTab(n);
+    model.TabStrip1.ClickTab(n);
     for (QWidget* w : view.findChildren<QWidget*>()) {
       if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(&view)) continue;
       EXPECT_FALSE(SpokenName(w).trimmed().isEmpty())
@@ -98,9 +98,9 @@ TEST_F(MainWindowViewTest, EveryWidgetTheKeyboardReachesHasAName) {
 
 TEST_F(MainWindowViewTest, NamesFollowTheirCaptions) {
   SettingsFields& f = model.configuration.fields;
-  f.Command1.setCaption("Stop Search");
-  f.Label3.setCaption("Module IP: ");
-  f.Frame2.setCaption("Mode");
+  f.Command1.SetCaption("Stop Search");
+  f.Label3.SetCaption("Module IP: ");
+  f.Frame2.SetCaption("Mode");
   EXPECT_EQ(SpokenName(widget("Command1")), "Stop Search");
   EXPECT_EQ(SpokenName(widget("Label3")), "Module IP: ");
   EXPECT_EQ(SpokenName(widget("txtIP")), "Module IP");
@@ -119,7 +119,7 @@ TEST_F(MainWindowViewTest, TabOrderOfTheEthernetPanelFollowsTheReadingOrder) {
   SettingsFields& f = model.configuration.fields;
   for (Control* c : std::vector<Control*>{&f.txtIP, &f.txtSubnet, &f.txtGW, &f.txt_DNS_ServerIP,
                                           &f.txtServer_Domain, &f.OptionDHCP, &f.optClientMode}) {
-    c->setEnabled(true);
+    c->SetEnabled(true);
   }
   QWidget* first = widget("ListBoards");
   QStringList walked;
@@ -149,7 +149,7 @@ TEST(StatusWindowAccessibilityTest, ResultTextIsWhatAScreenReaderHears) {
   EXPECT_EQ(SpokenName(text), "Processing ...");
 
   state.OperationState = operation_state::kSaved;
-  fake.loop.runFor(1000);
+  fake.loop.RunFor(1000);
   EXPECT_EQ(SpokenName(text), "Saved Successfuly");
   auto* close = dialog.findChild<QPushButton*>("cmdOK");
   ASSERT_NE(close, nullptr);

@@ -32,7 +32,7 @@ class ModulesWindowViewTest : public MainWindowViewFixture {
     model.modules.table.SetInterfaces(fake.interfaces.list());
   }
 
-  ModulesWindowView& modules() { return view.modulesWindow(); }
+  ModulesWindowView& modules() { return view.ModulesWindow(); }
   template <typename W = QWidget>
   W* part(const char* name) {
     W* found = modules().findChild<W*>(name);
@@ -41,7 +41,7 @@ class ModulesWindowViewTest : public MainWindowViewFixture {
   }
   void put(std::uint8_t mac, std::uint8_t host) {
     TestRecord record = TestRecord::WithMac(mac);
-    record.localIp = {10, 77, 0, host};
+    record.local_ip = {10, 77, 0, host};
     model.modules.table.Put(BoardConfig::Decode(record.bytes()), "lan0");
   }
 };
@@ -123,7 +123,7 @@ TEST_F(ModulesWindowViewTest, AProblemIsAnIconWithATipAndADescriptionInWords) {
   put(0x0C, 12);
   QAbstractItemModel* rows = part<QTableView>("tblModules")->model();
   ASSERT_EQ(rows->rowCount(), 3);
-  const QString twin = QString::fromStdString(TestRecord::WithMac(0x0B).macText());
+  const QString twin = QString::fromStdString(TestRecord::WithMac(0x0B).MacText());
   const QModelIndex flagged = rows->index(0, 0);
   EXPECT_FALSE(rows->data(flagged, Qt::DecorationRole).isNull());
   EXPECT_EQ(rows->data(flagged, Qt::ToolTipRole).toString(), "Same address as " + twin);
@@ -187,9 +187,9 @@ TEST_F(ModulesWindowViewTest, KeyboardAndHeadingSortAgreeAndTheFilterNarrowsTheR
 }
 
 TEST_F(ModulesWindowViewTest, SizeAndColumnWidthsComeFromTheStoreAndGoBackToIt) {
-  fake.settings.saveSetting("Lanthorn", "Modules", "Width", "700");
-  fake.settings.saveSetting("Lanthorn", "Modules", "Height", "333");
-  fake.settings.saveSetting("Lanthorn", "Modules", "ColumnWidths",
+  fake.settings.SaveSetting("Lanthorn", "Modules", "Width", "700");
+  fake.settings.SaveSetting("Lanthorn", "Modules", "Height", "333");
+  fake.settings.SaveSetting("Lanthorn", "Modules", "ColumnWidths",
                             "155,100,100,100,50,60,160,40,60,110,70");
   model.modules.Show();
   EXPECT_EQ(modules().size(), QSize(700, 333));
@@ -202,9 +202,9 @@ TEST_F(ModulesWindowViewTest, SizeAndColumnWidthsComeFromTheStoreAndGoBackToIt) 
   modules().close();
   EXPECT_FALSE(modules().isVisible());
   EXPECT_GT(fake.settings.saves, saves);
-  EXPECT_EQ(fake.settings.getSetting("Lanthorn", "Modules", "Width"), "640");
-  EXPECT_EQ(fake.settings.getSetting("Lanthorn", "Modules", "Height"), "300");
-  EXPECT_EQ(fake.settings.getSetting("Lanthorn", "Modules", "ColumnWidths").substr(0, 4), "190,");
+  EXPECT_EQ(fake.settings.GetSetting("Lanthorn", "Modules", "Width"), "640");
+  EXPECT_EQ(fake.settings.GetSetting("Lanthorn", "Modules", "Height"), "300");
+  EXPECT_EQ(fake.settings.GetSetting("Lanthorn", "Modules", "ColumnWidths").substr(0, 4), "190,");
 }
 
 TEST_F(ModulesWindowViewTest, BatchActionsAreNamedButtonsMenuEntriesAndCtrlU) {
@@ -262,8 +262,8 @@ TEST_F(ModulesWindowViewTest, BatchActionsAreNamedButtonsMenuEntriesAndCtrlU) {
   QApplication::setActiveWindow(&modules());
   ASSERT_EQ(QApplication::activeWindow(), &modules());
   QTest::keyClick(filter, Qt::Key_U, Qt::ControlModifier);
-  ASSERT_EQ(fake.dialogs.fileRequests.size(), 1u);
-  EXPECT_EQ(fake.dialogs.fileRequests[0].title, "File Select");
+  ASSERT_EQ(fake.dialogs.file_requests.size(), 1u);
+  EXPECT_EQ(fake.dialogs.file_requests[0].title, "File Select");
   EXPECT_EQ(filter->text(), "0");
 }
 
@@ -274,8 +274,8 @@ TEST_F(ModulesWindowViewTest, RowsShowTheirBatchStatus_ClosingWhileItRunsAsksFir
   auto* table = part<QTableView>("tblModules");
   table->setFocus();
   QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
-  fake.dialogs.typedTexts.push_back(std::vector<std::string>{"10.77.0.50", "", ""});
-  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  fake.dialogs.typed_texts.push_back(std::vector<std::string>{"10.77.0.50", "", ""});
+  fake.dialogs.answers.push_back(MessageAnswer::kYes);
   QTest::mouseClick(part<QPushButton>("cmdAssign"), Qt::LeftButton);
   ASSERT_TRUE(model.modules.batches.busy());
   const int status = table->model()->columnCount() - 1;
@@ -283,11 +283,11 @@ TEST_F(ModulesWindowViewTest, RowsShowTheirBatchStatus_ClosingWhileItRunsAsksFir
   EXPECT_EQ(table->model()->index(1, status).data().toString(), "Waiting");
   EXPECT_TRUE(part("cmdCancel")->isEnabled());
 
-  fake.dialogs.answers.push_back(MessageAnswer::No);
+  fake.dialogs.answers.push_back(MessageAnswer::kNo);
   modules().close();
   EXPECT_TRUE(modules().isVisible());
   EXPECT_EQ(fake.dialogs.messages.back().text, kCloseWhileBusy);
-  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  fake.dialogs.answers.push_back(MessageAnswer::kYes);
   modules().close();
   EXPECT_FALSE(modules().isVisible());
   EXPECT_EQ(table->model()->index(0, status).data().toString(), "Cancelled");

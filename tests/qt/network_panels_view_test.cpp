@@ -30,7 +30,7 @@ class NetworkPanelsViewTest : public MainWindowViewFixture {
   NetworkPanelsViewTest() { show(); }
 
   // The model offset of the middle of `entry` in a result box, as a double click there gives.
-  void doubleClickOn(QTextEdit* box, const QString& entry) {
+  void DoubleClickOn(QTextEdit* box, const QString& entry) {
     const int at = box->toPlainText().indexOf(entry);
     ASSERT_GE(at, 0);
     QTextCursor cursor(box->document());
@@ -41,12 +41,12 @@ class NetworkPanelsViewTest : public MainWindowViewFixture {
 };
 
 TEST_F(NetworkPanelsViewTest, EveryControlOfPanels2And7HasItsWidgetAndSpokenName) {
-  ServerScan& s = model.serverScan;
-  WifiListener& w = model.wifiListener;
+  ServerScan& s = model.server_scan;
+  WifiListener& w = model.wifi_listener;
   for (const Control* control :
        std::vector<const Control*>{&w.Frame5, &w.Label7, &w.Text2, &w.Command5, &s.Frame4,
                                    &s.Label2, &s.Text1, &s.Frame6, &s.Text4, &s.Label8, &s.Command6,
-                                   &s.Label26, &s.Text3_0, &model.addressLookup.Command7}) {
+                                   &s.Label26, &s.Text3_0, &model.address_lookup.Command7}) {
     EXPECT_NE(view.findChild<QWidget*>(QString::fromStdString(control->name())), nullptr)
         << control->name();
   }
@@ -77,7 +77,7 @@ TEST_F(NetworkPanelsViewTest, EveryControlOfPanels2And7HasItsWidgetAndSpokenName
 }
 
 TEST_F(NetworkPanelsViewTest, LookupButtonSitsUnderTheAddressBox) {
-  model.TabStrip1.clickTab(7);
+  model.TabStrip1.ClickTab(7);
   QWidget* box = widget("Text3_0");
   QWidget* button = widget("Command7");
   EXPECT_EQ(button->x(), box->x());
@@ -88,7 +88,7 @@ TEST_F(NetworkPanelsViewTest, LookupButtonSitsUnderTheAddressBox) {
 // The lookup button's white shows in the picture itself, not only in the model; the
 // address box has its Calibri 11.25 pt bold.
 TEST_F(NetworkPanelsViewTest, LookupButtonShowsWhiteAndTheAddressBoxItsFont) {
-  model.TabStrip1.clickTab(7);
+  model.TabStrip1.ClickTab(7);
   const QFont font = widget("Text3_0")->font();
   EXPECT_EQ(font.family(), "Calibri");
   EXPECT_EQ(font.pointSizeF(), 11.25);
@@ -107,7 +107,7 @@ TEST_F(NetworkPanelsViewTest, LookupButtonShowsWhiteAndTheAddressBoxItsFont) {
 }
 
 TEST_F(NetworkPanelsViewTest, TabOrderOfPanel7FollowsTheReadingOrder) {
-  model.TabStrip1.clickTab(7);
+  model.TabStrip1.ClickTab(7);
   const QStringList reading_order = {"Text1",    "Check1_0", "Check1_1", "Check1_2", "Check1_3",
                                      "Check1_4", "Text4",    "Command6", "Text3_0",  "Command7"};
   QWidget* first = widget("Text1");
@@ -124,11 +124,11 @@ TEST_F(NetworkPanelsViewTest, TabOrderOfPanel7FollowsTheReadingOrder) {
 }
 
 TEST_F(NetworkPanelsViewTest, EntriesOpenWholeByDoubleClickAndByEnter) {
-  model.TabStrip1.clickTab(7);
-  model.serverScan.Text1.appendText("10.0.0.3:80\r\n192.168.1.20:8000\r\n");
+  model.TabStrip1.ClickTab(7);
+  model.server_scan.Text1.AppendText("10.0.0.3:80\r\n192.168.1.20:8000\r\n");
   auto* box = widget<QTextEdit>("Text1");
   ASSERT_EQ(box->toPlainText(), "10.0.0.3:80\n192.168.1.20:8000\n");
-  doubleClickOn(box, "192.168.1.20:8000");
+  DoubleClickOn(box, "192.168.1.20:8000");
   ASSERT_EQ(fake.shell.starts.size(), 1u);
   EXPECT_EQ(fake.shell.starts[0].arguments, std::vector<std::string>{"192.168.1.20:8000"});
 
@@ -140,52 +140,52 @@ TEST_F(NetworkPanelsViewTest, EntriesOpenWholeByDoubleClickAndByEnter) {
   QTest::keyClick(box, Qt::Key_Return);
   ASSERT_EQ(fake.shell.starts.size(), 2u);
   EXPECT_EQ(fake.shell.starts[1].arguments, std::vector<std::string>{"10.0.0.3:80"});
-  EXPECT_EQ(model.serverScan.Text1.text(), "10.0.0.3:80\r\n192.168.1.20:8000\r\n");
+  EXPECT_EQ(model.server_scan.Text1.text(), "10.0.0.3:80\r\n192.168.1.20:8000\r\n");
 
-  model.TabStrip1.clickTab(2);
-  model.wifiListener.Text2.appendText("10.0.0.5:8080\r\n");
+  model.TabStrip1.ClickTab(2);
+  model.wifi_listener.Text2.AppendText("10.0.0.5:8080\r\n");
   auto* list = widget<QTextEdit>("Text2");
-  doubleClickOn(list, "10.0.0.5:8080");
+  DoubleClickOn(list, "10.0.0.5:8080");
   ASSERT_EQ(fake.shell.starts.size(), 3u);
   EXPECT_EQ(fake.shell.starts[2].arguments, std::vector<std::string>{"10.0.0.5:8080"});
 }
 
 TEST_F(NetworkPanelsViewTest, ResultBoxFollowsAppendsAndClearsAndKeepsTheUsersSelection) {
-  model.TabStrip1.clickTab(2);
-  TextBox& text = model.wifiListener.Text2;
+  model.TabStrip1.ClickTab(2);
+  TextBox& text = model.wifi_listener.Text2;
   auto* list = widget<QTextEdit>("Text2");
-  text.appendText("10.0.0.1:80\r\n");
+  text.AppendText("10.0.0.1:80\r\n");
   QTextCursor selection(list->document());
   selection.setPosition(0);
   selection.setPosition(4, QTextCursor::KeepAnchor);
   list->setTextCursor(selection);
-  for (int i = 2; i <= 50; ++i) text.appendText("10.0.0." + std::to_string(i) + ":80\r\n");
+  for (int i = 2; i <= 50; ++i) text.AppendText("10.0.0." + std::to_string(i) + ":80\r\n");
   EXPECT_EQ(list->document()->blockCount(), 51);  // 50 lines and the empty one after
   EXPECT_EQ(list->textCursor().selectedText(), "10.0");
-  text.setText("");
+  text.SetText("");
   EXPECT_EQ(list->toPlainText(), "");
-  text.appendText("10.0.0.9:80\r\n");
+  text.AppendText("10.0.0.9:80\r\n");
   EXPECT_EQ(list->toPlainText(), "10.0.0.9:80\n");
 }
 
 // The settings page's address box answers a double click with a plain box and opens
 // nothing.
 TEST_F(NetworkPanelsViewTest, DoubleClickOnTheModuleAddressOnlySaysSo) {
-  model.configuration.fields.txtIP.setText("192.168.1.77");
+  model.configuration.fields.txtIP.SetText("192.168.1.77");
   QTest::mouseDClick(widget<QLineEdit>("txtIP"), Qt::LeftButton);
   ASSERT_EQ(fake.dialogs.messages.size(), 1u);
   const MessageBoxRequest& box = fake.dialogs.messages[0];
   EXPECT_EQ(box.text, "double click");
   EXPECT_EQ(box.title, "Lanthorn Configurator");
-  EXPECT_EQ(box.icon, MessageIcon::None);
-  EXPECT_EQ(box.buttons, MessageButtons::Ok);
+  EXPECT_EQ(box.icon, MessageIcon::kNone);
+  EXPECT_EQ(box.buttons, MessageButtons::kOk);
   EXPECT_TRUE(fake.shell.starts.empty());
 }
 
 TEST_F(NetworkPanelsViewTest, Label25OpensTheBrowserFromTheKeyboardToo) {
   SettingsFields& f = model.configuration.fields;
-  f.txtIP.setText("192.168.1.77");
-  f.Label25.setVisible(true);
+  f.txtIP.SetText("192.168.1.77");
+  f.Label25.SetVisible(true);
   auto* label = widget<QLabel>("Label25");
   EXPECT_NE(label->focusPolicy() & Qt::TabFocus, 0);
   EXPECT_EQ(SpokenName(label), "Double Click To Connect With Browser");

@@ -20,7 +20,7 @@ namespace {
 
 // Acts on the modal dialog of type T once it is open, as the user would.
 template <typename T>
-void whenOpen(std::function<void(T&)> act) {
+void WhenOpen(std::function<void(T&)> act) {
   QTimer::singleShot(0, [act] {
     if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
       act(*dialog);
@@ -42,7 +42,7 @@ TEST(QtFileFilter, WindowsStylePairsBecomeQtFilters) {
       {"Qt style (*.bin);;All (*)", "Qt style (*.bin);;All (*)"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(qtFileFilter(c.given), c.expected) << c.given;
+  for (const auto& c : cases) EXPECT_EQ(QtFileFilter(c.given), c.expected) << c.given;
 }
 
 TEST(QtDialogsTest, MessageBoxShowsTheRequestAndGivesTheAnswer) {
@@ -51,14 +51,14 @@ TEST(QtDialogsTest, MessageBoxShowsTheRequestAndGivesTheAnswer) {
     QMessageBox::StandardButton press;  // NoButton: closed without a button
     MessageAnswer expected;
   } cases[] = {
-      {MessageButtons::Ok, QMessageBox::Ok, MessageAnswer::Ok},
-      {MessageButtons::Ok, QMessageBox::NoButton, MessageAnswer::Ok},
-      {MessageButtons::OkCancel, QMessageBox::Ok, MessageAnswer::Ok},
-      {MessageButtons::OkCancel, QMessageBox::Cancel, MessageAnswer::Cancel},
-      {MessageButtons::OkCancel, QMessageBox::NoButton, MessageAnswer::Cancel},
-      {MessageButtons::YesNo, QMessageBox::Yes, MessageAnswer::Yes},
-      {MessageButtons::YesNo, QMessageBox::No, MessageAnswer::No},
-      {MessageButtons::YesNo, QMessageBox::NoButton, MessageAnswer::No},
+      {MessageButtons::kOk, QMessageBox::Ok, MessageAnswer::kOk},
+      {MessageButtons::kOk, QMessageBox::NoButton, MessageAnswer::kOk},
+      {MessageButtons::kOkCancel, QMessageBox::Ok, MessageAnswer::kOk},
+      {MessageButtons::kOkCancel, QMessageBox::Cancel, MessageAnswer::kCancel},
+      {MessageButtons::kOkCancel, QMessageBox::NoButton, MessageAnswer::kCancel},
+      {MessageButtons::kYesNo, QMessageBox::Yes, MessageAnswer::kYes},
+      {MessageButtons::kYesNo, QMessageBox::No, MessageAnswer::kNo},
+      {MessageButtons::kYesNo, QMessageBox::NoButton, MessageAnswer::kNo},
   };
   QtDialogs dialogs;
   for (const auto& c : cases) {
@@ -66,7 +66,7 @@ TEST(QtDialogsTest, MessageBoxShowsTheRequestAndGivesTheAnswer) {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::TextFormat format = Qt::AutoText;
-    whenOpen<QMessageBox>([&, press = c.press](QMessageBox& box) {
+    WhenOpen<QMessageBox>([&, press = c.press](QMessageBox& box) {
       title = box.windowTitle();
       text = box.text();
       icon = box.icon();
@@ -77,8 +77,8 @@ TEST(QtDialogsTest, MessageBoxShowsTheRequestAndGivesTheAnswer) {
         box.button(press)->click();
       }
     });
-    const MessageAnswer answer = dialogs.messageBox(
-        {"Save <b>Failed!</b>", "VORuvo NMC Information", c.buttons, MessageIcon::Warning, true});
+    const MessageAnswer answer = dialogs.MessageBox(
+        {"Save <b>Failed!</b>", "VORuvo NMC Information", c.buttons, MessageIcon::kWarning, true});
     EXPECT_EQ(answer, c.expected);
     EXPECT_EQ(title, "VORuvo NMC Information");
     EXPECT_EQ(text, "Save <b>Failed!</b>");
@@ -99,16 +99,16 @@ TEST(QtDialogsTest, OpenFileGivesTheChosenPath_OrNothingOnCancel) {
 
   QStringList filters;
   QString title;
-  whenOpen<QFileDialog>([&](QFileDialog& dialog) {
+  WhenOpen<QFileDialog>([&](QFileDialog& dialog) {
     filters = dialog.nameFilters();
     title = dialog.windowTitle();
     dialog.reject();
   });
-  EXPECT_EQ(dialogs.openFile(request), std::nullopt);
+  EXPECT_EQ(dialogs.OpenFile(request), std::nullopt);
   EXPECT_EQ(title, "File Select");
   EXPECT_EQ(filters, (QStringList{"Bin File (*.bin)", "All File (*.*)"}));
 
-  whenOpen<QFileDialog>([&](QFileDialog& dialog) {
+  WhenOpen<QFileDialog>([&](QFileDialog& dialog) {
     // The user goes to the folder and types the name; a dialog that does not take it is
     // closed, so that the test fails rather than waits.
     dialog.setDirectory(directory.path());
@@ -118,22 +118,22 @@ TEST(QtDialogsTest, OpenFileGivesTheChosenPath_OrNothingOnCancel) {
     QTest::keyClick(name, Qt::Key_Return);
     if (!QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 2000)) dialog.reject();
   });
-  EXPECT_EQ(dialogs.openFile(request), firmware.toStdString());
+  EXPECT_EQ(dialogs.OpenFile(request), firmware.toStdString());
 }
 
 TEST(QtMousePointerTest, HourglassIsOneOverrideThatDefaultTakesBack) {
   QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);  // someone else's
   {
     QtMousePointer pointer;
-    pointer.setShape(PointerShape::Hourglass);
-    pointer.setShape(PointerShape::Hourglass);
+    pointer.SetShape(PointerShape::kHourglass);
+    pointer.SetShape(PointerShape::kHourglass);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    pointer.setShape(PointerShape::Default);
+    pointer.SetShape(PointerShape::kDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
-    pointer.setShape(PointerShape::Default);
+    pointer.SetShape(PointerShape::kDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
-    pointer.setShape(PointerShape::Hourglass);
+    pointer.SetShape(PointerShape::kHourglass);
   }
   // Gone with its owner.
   ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);

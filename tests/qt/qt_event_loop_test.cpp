@@ -18,29 +18,29 @@ using ::testing::Not;
 
 class QtEventLoopTest : public ::testing::Test {
  protected:
-  QtEventLoop loop_;
+  QtEventLoop loop;
 };
 
 TEST_F(QtEventLoopTest, TimerTicksWhileEnabled_AndNeverWithIntervalZero) {
-  auto ticking = loop_.createTimer();
-  auto zero = loop_.createTimer();
-  auto set_to_zero = loop_.createTimer();
+  auto ticking = loop.CreateTimer();
+  auto zero = loop.CreateTimer();
+  auto set_to_zero = loop.CreateTimer();
   int ticks = 0, zero_ticks = 0, set_to_zero_ticks = 0;
-  ticking->setTickHandler([&] {
-    if (++ticks == 3) ticking->setEnabled(false);
+  ticking->SetTickHandler([&] {
+    if (++ticks == 3) ticking->SetEnabled(false);
   });
-  zero->setTickHandler([&] { ++zero_ticks; });
-  set_to_zero->setTickHandler([&] { ++set_to_zero_ticks; });
+  zero->SetTickHandler([&] { ++zero_ticks; });
+  set_to_zero->SetTickHandler([&] { ++set_to_zero_ticks; });
 
-  ticking->setInterval(5);
-  ticking->setEnabled(true);
-  zero->setInterval(0);
-  zero->setEnabled(true);
-  set_to_zero->setInterval(5);
-  set_to_zero->setEnabled(true);
-  set_to_zero->setInterval(0);
+  ticking->SetInterval(5);
+  ticking->SetEnabled(true);
+  zero->SetInterval(0);
+  zero->SetEnabled(true);
+  set_to_zero->SetInterval(5);
+  set_to_zero->SetEnabled(true);
+  set_to_zero->SetInterval(0);
 
-  ASSERT_TRUE(waitUntil([&] { return ticks == 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return ticks == 3; }));
   settle(50);
   EXPECT_EQ(ticks, 3);
   EXPECT_FALSE(ticking->enabled());
@@ -53,22 +53,22 @@ TEST_F(QtEventLoopTest, TimerTicksWhileEnabled_AndNeverWithIntervalZero) {
 TEST_F(QtEventLoopTest, ProcessEventsHandlesWhatIsPending_PauseHandlesNothing) {
   bool handled = false;
   QTimer::singleShot(0, [&] { handled = true; });
-  const double before = loop_.nowMs();
-  loop_.pause(20);
+  const double before = loop.NowMs();
+  loop.pause(20);
   // The clock the upload paces itself by sees the whole pause.
-  EXPECT_GE(loop_.nowMs() - before, 20.0);
+  EXPECT_GE(loop.NowMs() - before, 20.0);
   EXPECT_FALSE(handled);
-  loop_.processEvents();
+  loop.ProcessEvents();
   EXPECT_TRUE(handled);
 }
 
 TEST_F(QtEventLoopTest, WaitForEventsSleepsUntilAnEventInsteadOfSpinning) {
-  loop_.processEvents();
+  loop.ProcessEvents();
   bool fired = false;
   QTimer::singleShot(100, [&] { fired = true; });
   int waits = 0;
   while (!fired && waits < 1000) {
-    loop_.waitForEvents();
+    loop.WaitForEvents();
     ++waits;
   }
   EXPECT_TRUE(fired);
@@ -78,7 +78,7 @@ TEST_F(QtEventLoopTest, WaitForEventsSleepsUntilAnEventInsteadOfSpinning) {
 
 // Leaves a marker in a fully buffered stderr, then ends the program from a timer handler
 // two waits deep.
-void endProgramFromNestedWait() {
+void EndProgramFromNestedWait() {
   static struct Teardown {
     ~Teardown() { std::fputs("static destructor ran", stderr); }
   } teardown;
@@ -88,21 +88,21 @@ void endProgramFromNestedWait() {
   std::fputs("buffered marker", stderr);
 
   QtEventLoop loop;
-  auto outer = loop.createTimer();
-  auto inner = loop.createTimer();
-  inner->setTickHandler([&] { loop.endProgram(); });
-  outer->setTickHandler([&] {
-    inner->setInterval(1);
-    inner->setEnabled(true);
-    for (;;) loop.waitForEvents();
+  auto outer = loop.CreateTimer();
+  auto inner = loop.CreateTimer();
+  inner->SetTickHandler([&] { loop.EndProgram(); });
+  outer->SetTickHandler([&] {
+    inner->SetInterval(1);
+    inner->SetEnabled(true);
+    for (;;) loop.WaitForEvents();
   });
-  outer->setInterval(1);
-  outer->setEnabled(true);
-  for (;;) loop.waitForEvents();
+  outer->SetInterval(1);
+  outer->SetEnabled(true);
+  for (;;) loop.WaitForEvents();
 }
 
 TEST(QtEventLoopDeathTest, EndProgramEndsAtOnceWithCodeZero_AfterFlushingOutput) {
-  EXPECT_EXIT(endProgramFromNestedWait(), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(EndProgramFromNestedWait(), ::testing::ExitedWithCode(0),
               AllOf(HasSubstr("buffered marker"), Not(HasSubstr("static destructor ran"))));
 }
 

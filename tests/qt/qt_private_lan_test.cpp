@@ -9,18 +9,18 @@ namespace lanthorn::testing {
 namespace {
 
 // Only inside scripts/private-lan.sh: a broadcast must never reach a real network.
-bool insidePrivateLan() { return qgetenv("LANTHORN_PRIVATE_LAN") == "ready"; }
+bool InsidePrivateLan() { return qgetenv("LANTHORN_PRIVATE_LAN") == "ready"; }
 
 // The address of the private LAN's own interface.
 constexpr char kPrivateLanAddress[] = "10.77.0.1";
 
 TEST(PrivateLan, BroadcastFromPort5001ReachesPort1460_AndTheAnswerComesBack) {
-  if (!insidePrivateLan()) GTEST_SKIP() << "broadcasts run only inside scripts/private-lan.sh";
+  if (!InsidePrivateLan()) GTEST_SKIP() << "broadcasts run only inside scripts/private-lan.sh";
   QtSocketFactory factory;
-  auto board = factory.createSocket(SocketProtocol::Udp, "board");
+  auto board = factory.CreateSocket(SocketProtocol::kUdp, "board");
   board->setLocalPort(1460);
   board->bind();
-  auto configurator = factory.createSocket(SocketProtocol::Udp, "WinsockUDP");
+  auto configurator = factory.CreateSocket(SocketProtocol::kUdp, "WinsockUDP");
   configurator->setLocalPort(5001);
   configurator->setRemoteHost("255.255.255.255");
   configurator->setRemotePort(1460);
@@ -28,24 +28,24 @@ TEST(PrivateLan, BroadcastFromPort5001ReachesPort1460_AndTheAnswerComesBack) {
 
   std::string heard, heard_from;
   SocketHandlers board_handlers;
-  board_handlers.dataArrival = [&](long bytes) {
-    heard = textOf(board->getData(bytes));
+  board_handlers.data_arrival = [&](long bytes) {
+    heard = TextOf(board->getData(bytes));
     heard_from = board->remoteHostIP();
     board->setRemoteHost(heard_from);
     board->setRemotePort(5001);
-    board->sendData(bytesOf("IMIN"));
+    board->sendData(BytesOf("IMIN"));
   };
-  board->setHandlers(board_handlers);
+  board->SetHandlers(board_handlers);
   std::string answer, answer_from;
   SocketHandlers configurator_handlers;
-  configurator_handlers.dataArrival = [&](long bytes) {
-    answer = textOf(configurator->getData(bytes));
+  configurator_handlers.data_arrival = [&](long bytes) {
+    answer = TextOf(configurator->getData(bytes));
     answer_from = configurator->remoteHostIP();
   };
-  configurator->setHandlers(configurator_handlers);
+  configurator->SetHandlers(configurator_handlers);
 
-  configurator->sendData(bytesOf("FIND"));
-  ASSERT_TRUE(waitUntil([&] { return !answer.empty(); }));
+  configurator->sendData(BytesOf("FIND"));
+  ASSERT_TRUE(WaitUntil([&] { return !answer.empty(); }));
   EXPECT_EQ(heard, "FIND");
   EXPECT_EQ(heard_from, kPrivateLanAddress);
   EXPECT_EQ(answer, "IMIN");

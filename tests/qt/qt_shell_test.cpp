@@ -17,7 +17,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::Optional;
 
-EnvironmentReader environmentOf(std::map<std::string, std::string> variables) {
+EnvironmentReader EnvironmentOf(std::map<std::string, std::string> variables) {
   return [variables](const std::string& name) -> std::optional<std::string> {
     auto it = variables.find(name);
     if (it == variables.end() || it->second.empty()) return std::nullopt;
@@ -34,7 +34,7 @@ TEST(ProgramLookup, FirstEntryOfAProgramList) {
       {" links : lynx", "links"}, {"::lynx", "lynx"},
       {"", std::nullopt},         {" : ", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(firstListEntry(c.list), c.first) << '"' << c.list << '"';
+  for (const auto& c : cases) EXPECT_EQ(FirstListEntry(c.list), c.first) << '"' << c.list << '"';
 }
 
 TEST(ProgramLookup, ProgramOfADesktopEntry) {
@@ -51,17 +51,17 @@ TEST(ProgramLookup, ProgramOfADesktopEntry) {
       {"[Desktop Entry]\nExec=\"unterminated\n", std::nullopt},
       {"[Desktop Entry]\nExec=\n", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(desktopEntryProgram(c.file), c.program) << c.file;
+  for (const auto& c : cases) EXPECT_EQ(DesktopEntryProgram(c.file), c.program) << c.file;
 }
 
 TEST(ProgramLookup, DesktopEntriesAreLookedForInTheDataDirectories) {
   EXPECT_THAT(
-      desktopEntryCandidates("kde-web.desktop",
-                             environmentOf({{"XDG_DATA_HOME", "/h"}, {"XDG_DATA_DIRS", "/a:/b"}})),
+      DesktopEntryCandidates("kde-web.desktop",
+                             EnvironmentOf({{"XDG_DATA_HOME", "/h"}, {"XDG_DATA_DIRS", "/a:/b"}})),
       ElementsAre("/h/applications/kde-web.desktop", "/h/applications/kde/web.desktop",
                   "/a/applications/kde-web.desktop", "/a/applications/kde/web.desktop",
                   "/b/applications/kde-web.desktop", "/b/applications/kde/web.desktop"));
-  EXPECT_THAT(desktopEntryCandidates("web.desktop", environmentOf({{"HOME", "/home/u"}})),
+  EXPECT_THAT(DesktopEntryCandidates("web.desktop", EnvironmentOf({{"HOME", "/home/u"}})),
               ElementsAre("/home/u/.local/share/applications/web.desktop",
                           "/usr/local/share/applications/web.desktop",
                           "/usr/share/applications/web.desktop"));
@@ -95,31 +95,31 @@ TEST_F(QtShellTest, BrowserFromTheEnvironmentFirst_ElseTheDesktopDefaultForHtml)
   write("share/applications/viewer.desktop", "[Desktop Entry]\nExec=viewer %u\n");
 
   auto variables = environment();
-  EXPECT_THAT(QtShell(environmentOf(variables)).findHtmlViewer(),
+  EXPECT_THAT(QtShell(EnvironmentOf(variables)).FindHtmlViewer(),
               Optional(path("bin/viewer").toStdString()));
   variables["BROWSER"] = "/opt/browser:/usr/bin/other";
-  EXPECT_THAT(QtShell(environmentOf(variables)).findHtmlViewer(),
+  EXPECT_THAT(QtShell(EnvironmentOf(variables)).FindHtmlViewer(),
               Optional(std::string("/opt/browser")));
 
   // No default, or one whose program is not installed: nothing.
   variables.erase("BROWSER");
   write("share/applications/viewer.desktop", "[Desktop Entry]\nExec=not-installed %u\n");
-  EXPECT_EQ(QtShell(environmentOf(variables)).findHtmlViewer(), std::nullopt);
+  EXPECT_EQ(QtShell(EnvironmentOf(variables)).FindHtmlViewer(), std::nullopt);
   QFile::remove(path("bin/xdg-mime"));
-  EXPECT_EQ(QtShell(environmentOf(variables)).findHtmlViewer(), std::nullopt);
+  EXPECT_EQ(QtShell(EnvironmentOf(variables)).FindHtmlViewer(), std::nullopt);
 }
 
 TEST_F(QtShellTest, TerminalFromTheEnvironmentFirst_ElseTheSystemsTerminal) {
   auto variables = environment();
-  EXPECT_EQ(QtShell(environmentOf(variables)).findTerminal(), std::nullopt);
+  EXPECT_EQ(QtShell(EnvironmentOf(variables)).FindTerminal(), std::nullopt);
   write("bin/x-terminal-emulator", "#!/bin/sh\n", true);
-  EXPECT_THAT(QtShell(environmentOf(variables)).findTerminal(),
+  EXPECT_THAT(QtShell(EnvironmentOf(variables)).FindTerminal(),
               Optional(path("bin/x-terminal-emulator").toStdString()));
   variables["TERMINAL"] = "xterm";
-  EXPECT_THAT(QtShell(environmentOf(variables)).findTerminal(), Optional(std::string("xterm")));
+  EXPECT_THAT(QtShell(EnvironmentOf(variables)).FindTerminal(), Optional(std::string("xterm")));
   // A quote left open names no program at all.
   variables["TERMINAL"] = "kitty --title 'Addresses";
-  EXPECT_EQ(QtShell(environmentOf(variables)).findTerminal(), std::nullopt);
+  EXPECT_EQ(QtShell(EnvironmentOf(variables)).FindTerminal(), std::nullopt);
 }
 
 TEST(CommandLineTest, SplitAsAShellSplits_NothingExpanded) {
@@ -140,7 +140,7 @@ TEST(CommandLineTest, SplitAsAShellSplits_NothingExpanded) {
       {"kitty 'open", std::nullopt},
       {"kitty \"open", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.words) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
 }
 
 // Every kind of terminal gets the listing in the form its manual page gives, after the
@@ -209,10 +209,10 @@ TEST_F(QtShellTest, EachTerminalGetsTheListingAsItTakesACommand) {
     }
     auto variables = environment();
     variables["TERMINAL"] = c.terminal;
-    EXPECT_THAT(addressListingTerminal(environmentOf(variables)), Optional(c.expected));
-    QtShell shell(environmentOf(variables));
-    EXPECT_THAT(shell.findTerminal(), Optional(c.expected.program));
-    EXPECT_EQ(shell.addressListingArguments(), c.expected.arguments);
+    EXPECT_THAT(AddressListingTerminal(EnvironmentOf(variables)), Optional(c.expected));
+    QtShell shell(EnvironmentOf(variables));
+    EXPECT_THAT(shell.FindTerminal(), Optional(c.expected.program));
+    EXPECT_EQ(shell.AddressListingArguments(), c.expected.arguments);
   }
 }
 
@@ -223,24 +223,24 @@ TEST_F(QtShellTest, ArgumentsReachTheProgramUnchanged_NoShellInBetween) {
         "mv \"$0.out.tmp\" \"$0.out\"\n",
         true);
   const std::string hostile = "10.0.0.1; touch " + path("pwned").toStdString() + " $(id) `id` '\"";
-  QtShell shell(environmentOf(environment()));
+  QtShell shell(EnvironmentOf(environment()));
   ASSERT_TRUE(
-      shell.startProgram(path("bin/record").toStdString(), {hostile, "", "192.168.1.20:8000"}));
-  ASSERT_TRUE(waitUntil([&] { return QFile::exists(path("bin/record.out")); }));
+      shell.StartProgram(path("bin/record").toStdString(), {hostile, "", "192.168.1.20:8000"}));
+  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(path("bin/record.out")); }));
   QFile out(path("bin/record.out"));
   ASSERT_TRUE(out.open(QIODevice::ReadOnly));
   EXPECT_EQ(out.readAll().toStdString(), hostile + "\n\n192.168.1.20:8000\n");
   EXPECT_FALSE(QFile::exists(path("pwned")));
 
-  EXPECT_FALSE(shell.startProgram(path("bin/missing").toStdString(), {}));
-  EXPECT_FALSE(shell.startProgram("", {"x"}));
+  EXPECT_FALSE(shell.StartProgram(path("bin/missing").toStdString(), {}));
+  EXPECT_FALSE(shell.StartProgram("", {"x"}));
 }
 
 TEST(AddressListingTest, WindowsCommandInterpreterKeepsItsWindow) {
   for (const char* name : {"cmd.exe", "C:\\Windows\\System32\\CMD.EXE", "cmd"}) {
-    EXPECT_EQ(knownTerminalKind(name), TerminalKind::kCommandConsole) << name;
+    EXPECT_EQ(KnownTerminalKind(name), TerminalKind::kCommandConsole) << name;
   }
-  EXPECT_EQ(addressListingArguments(TerminalKind::kCommandConsole),
+  EXPECT_EQ(AddressListingArguments(TerminalKind::kCommandConsole),
             (std::vector<std::string>{"/k", "ipconfig"}));
 }
 

@@ -34,30 +34,30 @@ QByteArray qbytes(const std::string& text) { return QByteArray::fromStdString(te
 
 class QtSocketTest : public ::testing::Test {
  protected:
-  std::unique_ptr<Socket> udpBoundToAnyPort(const std::string& name = "WinsockUDP") {
-    auto socket = factory_.createSocket(SocketProtocol::Udp, name);
+  std::unique_ptr<Socket> UdpBoundToAnyPort(const std::string& name = "WinsockUDP") {
+    auto socket = factory.CreateSocket(SocketProtocol::kUdp, name);
     socket->setLocalPort(0);
     socket->bind();
     return socket;
   }
 
   std::unique_ptr<Socket> tcp(const std::string& name) {
-    return factory_.createSocket(SocketProtocol::Tcp, name);
+    return factory.CreateSocket(SocketProtocol::kTcp, name);
   }
 
   // A raw Qt sender, as another program on the machine would be.
-  static std::unique_ptr<QUdpSocket> otherProgramSender(const QHostAddress& from) {
+  static std::unique_ptr<QUdpSocket> OtherProgramSender(const QHostAddress& from) {
     auto sender = std::make_unique<QUdpSocket>();
     EXPECT_TRUE(sender->bind(from, 0));
     return sender;
   }
 
-  QtSocketFactory factory_;
-  QtEventLoop loop_;
+  QtSocketFactory factory;
+  QtEventLoop loop;
 };
 
 TEST_F(QtSocketTest, DatagramArrivesWhole_WithItsSenderAddress) {
-  auto receiver = udpBoundToAnyPort();
+  auto receiver = UdpBoundToAnyPort();
   EXPECT_EQ(receiver->state(), socket_state::kOpen);
   ASSERT_NE(receiver->localPort(), 0);
   EXPECT_EQ(receiver->remoteHostIP(), "");
@@ -70,24 +70,24 @@ TEST_F(QtSocketTest, DatagramArrivesWhole_WithItsSenderAddress) {
   };
   std::vector<Arrival> arrivals;
   SocketHandlers handlers;
-  handlers.dataArrival = [&](long bytes) {
+  handlers.data_arrival = [&](long bytes) {
     const long waiting = receiver->bytesReceived();
-    const std::string data = textOf(receiver->getData(1000));
+    const std::string data = TextOf(receiver->getData(1000));
     arrivals.push_back({bytes, waiting, data, receiver->remoteHostIP()});
   };
-  receiver->setHandlers(handlers);
+  receiver->SetHandlers(handlers);
 
   // Our own socket sends from a socket it binds by itself on the first send.
-  auto sender = factory_.createSocket(SocketProtocol::Udp, "sender");
+  auto sender = factory.CreateSocket(SocketProtocol::kUdp, "sender");
   sender->setRemoteHost("127.0.0.1");
   sender->setRemotePort(receiver->localPort());
-  sender->sendData(bytesOf("IMIN from our socket"));
+  sender->sendData(BytesOf("IMIN from our socket"));
   EXPECT_EQ(sender->state(), socket_state::kOpen);
-  ASSERT_TRUE(waitUntil([&] { return arrivals.size() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return arrivals.size() == 1; }));
 
-  auto other = otherProgramSender(QHostAddress("127.0.0.2"));
+  auto other = OtherProgramSender(QHostAddress("127.0.0.2"));
   other->writeDatagram(qbytes("from 127.0.0.2"), kLoopback, receiver->localPort());
-  ASSERT_TRUE(waitUntil([&] { return arrivals.size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return arrivals.size() == 2; }));
 
   EXPECT_EQ(arrivals[0].announced, 20);
   EXPECT_EQ(arrivals[0].waiting, 20);
@@ -100,19 +100,19 @@ TEST_F(QtSocketTest, DatagramArrivesWhole_WithItsSenderAddress) {
 }
 
 TEST_F(QtSocketTest, GetDataTakesAtMostTheGivenSize_AndTheRestOfThatDatagramIsLost) {
-  auto receiver = udpBoundToAnyPort();
+  auto receiver = UdpBoundToAnyPort();
   std::vector<std::string> reads;
   SocketHandlers handlers;
-  handlers.dataArrival = [&](long) {
-    reads.push_back(textOf(receiver->getData(4)));
-    reads.push_back(textOf(receiver->getData(100)));
+  handlers.data_arrival = [&](long) {
+    reads.push_back(TextOf(receiver->getData(4)));
+    reads.push_back(TextOf(receiver->getData(100)));
   };
-  receiver->setHandlers(handlers);
+  receiver->SetHandlers(handlers);
 
-  auto sender = otherProgramSender(kLoopback);
+  auto sender = OtherProgramSender(kLoopback);
   sender->writeDatagram(qbytes("0123456789"), kLoopback, receiver->localPort());
   sender->writeDatagram(qbytes("abc"), kLoopback, receiver->localPort());
-  ASSERT_TRUE(waitUntil([&] { return reads.size() == 4; }));
+  ASSERT_TRUE(WaitUntil([&] { return reads.size() == 4; }));
 
   EXPECT_THAT(reads, ElementsAre("0123", "", "abc", ""));
 }
@@ -120,7 +120,7 @@ TEST_F(QtSocketTest, GetDataTakesAtMostTheGivenSize_AndTheRestOfThatDatagramIsLo
 TEST_F(QtSocketTest, DatagramTheHandlerLeavesOrFailsOnIsDropped_TheNextStillArrives) {
   struct Case {
     const char* name;
-    std::function<void()> firstHandler;
+    std::function<void()> first_handler;
   };
   const Case cases[] = {
       {"ignores it", [] {}},
@@ -129,33 +129,33 @@ TEST_F(QtSocketTest, DatagramTheHandlerLeavesOrFailsOnIsDropped_TheNextStillArri
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto receiver = udpBoundToAnyPort();
+    auto receiver = UdpBoundToAnyPort();
     std::vector<std::string> later;
     int calls = 0;
     SocketHandlers handlers;
-    handlers.dataArrival = [&](long) {
-      if (++calls == 1) return c.firstHandler();
-      later.push_back(textOf(receiver->getData(100)));
+    handlers.data_arrival = [&](long) {
+      if (++calls == 1) return c.first_handler();
+      later.push_back(TextOf(receiver->getData(100)));
     };
-    receiver->setHandlers(handlers);
+    receiver->SetHandlers(handlers);
 
-    auto sender = otherProgramSender(kLoopback);
+    auto sender = OtherProgramSender(kLoopback);
     sender->writeDatagram(qbytes("first"), kLoopback, receiver->localPort());
-    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return calls == 1; }));
     sender->writeDatagram(qbytes("second"), kLoopback, receiver->localPort());
-    ASSERT_TRUE(waitUntil([&] { return later.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return later.size() == 1; }));
     EXPECT_EQ(later[0], "second");
   }
 }
 
 TEST_F(QtSocketTest, DatagramsArrivingDuringAHandlersNestedWaitAreKeptAndDelivered) {
-  auto receiver = udpBoundToAnyPort();
-  auto sender = otherProgramSender(kLoopback);
+  auto receiver = UdpBoundToAnyPort();
+  auto sender = OtherProgramSender(kLoopback);
   std::vector<std::string> received;
   std::string first_after_wait;
   bool waited = false;
   SocketHandlers handlers;
-  handlers.dataArrival = [&](long) {
+  handlers.data_arrival = [&](long) {
     if (received.empty() && !waited) {
       waited = true;
       for (const char* text : {"two", "three", "four"}) {
@@ -163,16 +163,16 @@ TEST_F(QtSocketTest, DatagramsArrivingDuringAHandlersNestedWaitAreKeptAndDeliver
       }
       // A wait inside the handler, as a message box or Dly would make.
       settle(100);
-      first_after_wait = textOf(receiver->getData(100));
+      first_after_wait = TextOf(receiver->getData(100));
       received.push_back(first_after_wait);
       return;
     }
-    received.push_back(textOf(receiver->getData(100)));
+    received.push_back(TextOf(receiver->getData(100)));
   };
-  receiver->setHandlers(handlers);
+  receiver->SetHandlers(handlers);
 
   sender->writeDatagram(qbytes("one"), kLoopback, receiver->localPort());
-  ASSERT_TRUE(waitUntil([&] { return received.size() == 4; }));
+  ASSERT_TRUE(WaitUntil([&] { return received.size() == 4; }));
 
   EXPECT_EQ(first_after_wait, "one");
   EXPECT_THAT(std::set<std::string>(received.begin(), received.end()),
@@ -198,8 +198,8 @@ std::pair<int, int> UnprivilegedBurstCapacity(int count, int size) {
 TEST_F(QtSocketTest, AThousandAnswersArrivingAtOnceAreAllReceived) {
   constexpr int kAnswers = 1000;
   constexpr int kAnswerSize = 90;
-  auto receiver = udpBoundToAnyPort();
-  const int granted = static_cast<QtSocket&>(*receiver).receiveBufferSize();
+  auto receiver = UdpBoundToAnyPort();
+  const int granted = static_cast<QtSocket&>(*receiver).ReceiveBufferSize();
   RecordProperty("ReceiveBufferBytes", granted);
   std::printf("UDP receive buffer granted: %d bytes\n", granted);
   // Where the system's limit keeps any buffer this small, the burst cannot be held at all.
@@ -212,22 +212,22 @@ TEST_F(QtSocketTest, AThousandAnswersArrivingAtOnceAreAllReceived) {
 
   std::set<int> seen;
   SocketHandlers handlers;
-  handlers.dataArrival = [&](long) {
+  handlers.data_arrival = [&](long) {
     const Bytes data = receiver->getData(kAnswerSize);
     ASSERT_EQ(data.size(), static_cast<size_t>(kAnswerSize));
     seen.insert(data[0] << 8 | data[1]);
   };
-  receiver->setHandlers(handlers);
+  receiver->SetHandlers(handlers);
 
   // All sent before the receiver handles a single event.
-  auto sender = otherProgramSender(kLoopback);
+  auto sender = OtherProgramSender(kLoopback);
   for (int i = 0; i < kAnswers; ++i) {
     QByteArray answer(kAnswerSize, 'x');
     answer[0] = static_cast<char>(i >> 8);
     answer[1] = static_cast<char>(i & 0xFF);
     ASSERT_EQ(sender->writeDatagram(answer, kLoopback, receiver->localPort()), kAnswerSize);
   }
-  ASSERT_TRUE(waitUntil([&] { return seen.size() == kAnswers; })) << seen.size() << " received";
+  ASSERT_TRUE(WaitUntil([&] { return seen.size() == kAnswers; })) << seen.size() << " received";
 }
 
 // With the buffer a normal user gets and the socket's thread busy, nothing of a burst is
@@ -237,20 +237,20 @@ TEST_F(QtSocketTest, BurstBeyondAStockReceiveBufferIsAllDeliveredInOrder) {
   constexpr int kAnswers = 1000;
   constexpr int kAnswerSize = 86;
   QtSocketFactory stock_factory(kStockBuffer);
-  auto receiver = stock_factory.createSocket(SocketProtocol::Udp, "WinsockUDP");
+  auto receiver = stock_factory.CreateSocket(SocketProtocol::kUdp, "WinsockUDP");
   receiver->setLocalPort(0);
   receiver->bind();
-  EXPECT_EQ(static_cast<QtSocket&>(*receiver).receiveBufferSize(), kStockBuffer);
+  EXPECT_EQ(static_cast<QtSocket&>(*receiver).ReceiveBufferSize(), kStockBuffer);
 
   std::vector<int> order;
   SocketHandlers handlers;
-  handlers.dataArrival = [&](long) {
+  handlers.data_arrival = [&](long) {
     const Bytes data = receiver->getData(kAnswerSize);
     order.push_back(data.size() >= 2 ? data[0] << 8 | data[1] : -1);
   };
-  receiver->setHandlers(handlers);
+  receiver->SetHandlers(handlers);
 
-  auto sender = otherProgramSender(kLoopback);
+  auto sender = OtherProgramSender(kLoopback);
   for (int i = 0; i < kAnswers; ++i) {
     QByteArray answer(kAnswerSize, 'x');
     answer[0] = static_cast<char>(i >> 8);
@@ -261,7 +261,7 @@ TEST_F(QtSocketTest, BurstBeyondAStockReceiveBufferIsAllDeliveredInOrder) {
     if (i % 150 == 149) QThread::msleep(20);
   }
   QThread::msleep(200);  // the thread is busy elsewhere
-  ASSERT_TRUE(waitUntil([&] { return order.size() == kAnswers; })) << order.size() << " received";
+  ASSERT_TRUE(WaitUntil([&] { return order.size() == kAnswers; })) << order.size() << " received";
   std::vector<int> expected(kAnswers);
   for (int i = 0; i < kAnswers; ++i) expected[static_cast<std::size_t>(i)] = i;
   EXPECT_EQ(order, expected);
@@ -275,7 +275,7 @@ TEST_F(QtSocketTest, BindingAPortHeldElsewhereFailsWithAddressInUse) {
   const Holder holders[] = {
       {"one of our sockets",
        [this](quint16& port) {
-         std::shared_ptr<Socket> socket = udpBoundToAnyPort("holder");
+         std::shared_ptr<Socket> socket = UdpBoundToAnyPort("holder");
          port = static_cast<quint16>(socket->localPort());
          return socket;
        }},
@@ -306,10 +306,10 @@ TEST_F(QtSocketTest, BindingAPortHeldElsewhereFailsWithAddressInUse) {
     SCOPED_TRACE(holder.name);
     quint16 port = 0;
     std::shared_ptr<void> held = holder.hold(port);
-    auto socket = factory_.createSocket(SocketProtocol::Udp, "WinsockUDP");
+    auto socket = factory.CreateSocket(SocketProtocol::kUdp, "WinsockUDP");
     socket->setLocalPort(port);
 
-    EXPECT_EQ(errorNumberOf([&] { socket->bind(); }), socket_error::kAddressInUse);
+    EXPECT_EQ(ErrorNumberOf([&] { socket->bind(); }), socket_error::kAddressInUse);
     EXPECT_EQ(socket->state(), socket_state::kClosed);
 
     // Once the holder lets go, the same socket binds.
@@ -331,13 +331,13 @@ TEST_F(QtSocketTest, ListeningOnAPortHeldElsewhereFailsWithAddressInUse) {
   for (const int held : {static_cast<int>(other_program.serverPort()), ours->localPort()}) {
     auto socket = tcp("Winsock3");
     socket->setLocalPort(held);
-    EXPECT_EQ(errorNumberOf([&] { socket->listen(); }), socket_error::kAddressInUse) << held;
+    EXPECT_EQ(ErrorNumberOf([&] { socket->listen(); }), socket_error::kAddressInUse) << held;
     EXPECT_EQ(socket->state(), socket_state::kClosed);
   }
 }
 
 TEST_F(QtSocketTest, CallsThatDoNotFitTheStateOrProtocolFail) {
-  auto udp = udpBoundToAnyPort();
+  auto udp = UdpBoundToAnyPort();
   auto closed_tcp = tcp("Winsock2");
   auto listening = tcp("Winsock3");
   listening->setLocalPort(0);
@@ -349,8 +349,8 @@ TEST_F(QtSocketTest, CallsThatDoNotFitTheStateOrProtocolFail) {
   } calls[] = {
       {"bind an open socket", [&] { udp->bind(); }},
       {"connect a UDP socket", [&] { udp->connect(); }},
-      {"change the protocol while open", [&] { udp->setProtocol(SocketProtocol::Tcp); }},
-      {"send on an unconnected TCP socket", [&] { closed_tcp->sendData(bytesOf("x")); }},
+      {"change the protocol while open", [&] { udp->setProtocol(SocketProtocol::kTcp); }},
+      {"send on an unconnected TCP socket", [&] { closed_tcp->sendData(BytesOf("x")); }},
       {"bind a TCP socket", [&] { closed_tcp->bind(); }},
       {"accept a request never made", [&] { closed_tcp->accept(12345); }},
       {"listen while listening", [&] { listening->listen(); }},
@@ -382,64 +382,64 @@ TEST_P(QtTcpConnectionTest, ConnectAcceptSendReceiveAndPeerClose) {
   Socket& server = accept_into_listener ? *listener : *other;
 
   EventLog listener_log, server_log, client_log;
-  SocketHandlers listener_handlers = logInto(listener_log);
-  listener_handlers.connectionRequest = [&](long request_id) {
+  SocketHandlers listener_handlers = LogInto(listener_log);
+  listener_handlers.connection_request = [&](long request_id) {
     listener_log.events.push_back("request");
     if (accept_into_listener && listener->state() != socket_state::kClosed) listener->close();
     server.accept(request_id);
   };
-  listener->setHandlers(listener_handlers);
-  if (!accept_into_listener) other->setHandlers(logInto(server_log));
+  listener->SetHandlers(listener_handlers);
+  if (!accept_into_listener) other->SetHandlers(LogInto(server_log));
 
   listener->setLocalPort(0);
   listener->listen();
   ASSERT_EQ(listener->state(), socket_state::kListening);
 
-  client->setHandlers(logInto(client_log));
+  client->SetHandlers(LogInto(client_log));
   client->setRemoteHost("127.0.0.1");
   client->setRemotePort(listener->localPort());
   client->connect();
   EXPECT_EQ(client->state(), socket_state::kConnecting);
-  ASSERT_TRUE(waitUntil([&] { return client_log.has("connect") && listener_log.has("request"); }));
+  ASSERT_TRUE(WaitUntil([&] { return client_log.has("connect") && listener_log.has("request"); }));
   EXPECT_EQ(client->state(), socket_state::kConnected);
   EXPECT_EQ(server.state(), socket_state::kConnected);
   EXPECT_EQ(server.remoteHostIP(), "127.0.0.1");
   EXPECT_EQ(listener->state(),
             accept_into_listener ? socket_state::kConnected : socket_state::kListening);
-  if (accept_into_listener) server.setHandlers(logInto(server_log));
+  if (accept_into_listener) server.SetHandlers(LogInto(server_log));
 
   // Client to server, read in two parts.
   std::vector<std::string> server_reads;
-  SocketHandlers server_handlers = logInto(server_log);
-  server_handlers.dataArrival = [&](long bytes) {
+  SocketHandlers server_handlers = LogInto(server_log);
+  server_handlers.data_arrival = [&](long bytes) {
     server_log.events.push_back("data " + std::to_string(bytes));
-    server_reads.push_back(textOf(server.getData(5)));
+    server_reads.push_back(TextOf(server.getData(5)));
     server_reads.push_back(std::to_string(server.bytesReceived()));
-    server_reads.push_back(textOf(server.getData(100)));
+    server_reads.push_back(TextOf(server.getData(100)));
   };
-  server.setHandlers(server_handlers);
-  client->sendData(bytesOf("hello relay"));
-  ASSERT_TRUE(waitUntil([&] { return server_reads.size() == 3; }));
+  server.SetHandlers(server_handlers);
+  client->sendData(BytesOf("hello relay"));
+  ASSERT_TRUE(WaitUntil([&] { return server_reads.size() == 3; }));
   EXPECT_THAT(server_reads, ElementsAre("hello", "6", " relay"));
   EXPECT_THAT(server_log.events, ElementsAre("data 11"));
 
   // And back.
   std::string client_read;
-  SocketHandlers client_handlers = logInto(client_log);
-  client_handlers.dataArrival = [&](long bytes) {
+  SocketHandlers client_handlers = LogInto(client_log);
+  client_handlers.data_arrival = [&](long bytes) {
     client_log.events.push_back("data " + std::to_string(bytes));
-    client_read += textOf(client->getData(bytes));
+    client_read += TextOf(client->getData(bytes));
   };
-  client->setHandlers(client_handlers);
-  server.sendData(bytesOf("ok"));
-  ASSERT_TRUE(waitUntil([&] { return client_read == "ok"; }));
+  client->SetHandlers(client_handlers);
+  server.sendData(BytesOf("ok"));
+  ASSERT_TRUE(WaitUntil([&] { return client_read == "ok"; }));
 
   // The client hangs up: the server sees Close, not Error, and can send no more.
   client->close();
   EXPECT_EQ(client->state(), socket_state::kClosed);
-  ASSERT_TRUE(waitUntil([&] { return server_log.has("close"); }));
+  ASSERT_TRUE(WaitUntil([&] { return server_log.has("close"); }));
   EXPECT_EQ(server.state(), socket_state::kPeerClosing);
-  EXPECT_EQ(errorNumberOf([&] { server.sendData(bytesOf("late")); }),
+  EXPECT_EQ(ErrorNumberOf([&] { server.sendData(BytesOf("late")); }),
             socket_error::kInvalidOperation);
   server.close();
   EXPECT_EQ(server.state(), socket_state::kClosed);
@@ -459,12 +459,12 @@ TEST_F(QtSocketTest, BytesToWriteCountsWhatThePeerHasNotTakenYet) {
   ASSERT_TRUE(peer.listen(kLoopback, 0));
   auto client = tcp("winsockUP");
   EventLog log;
-  client->setHandlers(logInto(log));
+  client->SetHandlers(LogInto(log));
   EXPECT_EQ(client->bytesToWrite(), 0);
   client->setRemoteHost("127.0.0.1");
   client->setRemotePort(peer.serverPort());
   client->connect();
-  ASSERT_TRUE(waitUntil([&] { return log.has("connect") && peer.hasPendingConnections(); }));
+  ASSERT_TRUE(WaitUntil([&] { return log.has("connect") && peer.hasPendingConnections(); }));
   std::unique_ptr<QTcpSocket> accepted(peer.nextPendingConnection());
   // Qt would otherwise read everything into its own buffer on the peer's behalf.
   accepted->setReadBufferSize(64 * 1024);
@@ -477,7 +477,7 @@ TEST_F(QtSocketTest, BytesToWriteCountsWhatThePeerHasNotTakenYet) {
 
   accepted->setReadBufferSize(0);
   qint64 taken = 0;
-  ASSERT_TRUE(waitUntil([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     taken += accepted->readAll().size();
     return client->bytesToWrite() == 0 && taken == kSize;
   }));
@@ -490,16 +490,16 @@ TEST_F(QtSocketTest, BytesToWriteCountsWhatThePeerHasNotTakenYet) {
 TEST_F(QtSocketTest, RequestNobodyAcceptsIsTurnedAway_TheClientSeesClose) {
   auto listener = tcp("Winsock3");
   EventLog listener_log, client_log;
-  listener->setHandlers(logInto(listener_log));
+  listener->SetHandlers(LogInto(listener_log));
   listener->setLocalPort(0);
   listener->listen();
 
   auto client = tcp("Winsock2");
-  client->setHandlers(logInto(client_log));
+  client->SetHandlers(LogInto(client_log));
   client->setRemoteHost("127.0.0.1");
   client->setRemotePort(listener->localPort());
   client->connect();
-  ASSERT_TRUE(waitUntil([&] { return client_log.has("close"); }));
+  ASSERT_TRUE(WaitUntil([&] { return client_log.has("close"); }));
 
   EXPECT_THAT(listener_log.events, ElementsAre("request"));
   EXPECT_THAT(client_log.events, ElementsAre("connect", "close"));
@@ -513,19 +513,19 @@ TEST_F(QtSocketTest, ConnectToAClosedPortRaisesError_AndTheSocketCanConnectAgain
   auto client = tcp("Winsock2");
   EventLog log;
   std::string description;
-  SocketHandlers handlers = logInto(log);
+  SocketHandlers handlers = LogInto(log);
   handlers.error = [&](int number, const std::string& text) {
     log.events.push_back("error " + std::to_string(number));
     description = text;
   };
-  client->setHandlers(handlers);
+  client->SetHandlers(handlers);
   client->setRemoteHost("127.0.0.1");
   client->setRemotePort(closed_port);
   client->connect();
   // The refusal comes as an event, after the call has returned.
   EXPECT_EQ(client->state(), socket_state::kConnecting);
   EXPECT_TRUE(log.events.empty());
-  ASSERT_TRUE(waitUntil([&] { return !log.events.empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !log.events.empty(); }));
   EXPECT_THAT(log.events, ElementsAre("error " + std::to_string(socket_error::kConnectionRefused)));
   EXPECT_FALSE(description.empty());
   EXPECT_EQ(client->state(), socket_state::kError);
@@ -536,7 +536,7 @@ TEST_F(QtSocketTest, ConnectToAClosedPortRaisesError_AndTheSocketCanConnectAgain
   EXPECT_EQ(client->state(), socket_state::kClosed);
   client->setRemotePort(listening.serverPort());
   client->connect();
-  ASSERT_TRUE(waitUntil([&] { return log.has("connect"); }));
+  ASSERT_TRUE(WaitUntil([&] { return log.has("connect"); }));
   EXPECT_EQ(client->state(), socket_state::kConnected);
 }
 
@@ -549,14 +549,14 @@ TEST_F(QtSocketTest, ProbesClosedBeforeTheirOutcomeRaiseNothingStale) {
   ASSERT_NE(closed_port, 0);
   auto scanner = tcp("Winsock2");
   EventLog log;
-  scanner->setHandlers(logInto(log));
+  scanner->SetHandlers(LogInto(log));
   scanner->setRemoteHost("127.0.0.1");
   for (const quint16 port : {closed_port, open_server.serverPort(), closed_port}) {
     scanner->close();
     scanner->setRemotePort(port);
     scanner->connect();
   }
-  ASSERT_TRUE(waitUntil([&] { return !log.events.empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !log.events.empty(); }));
   settle(50);
   EXPECT_THAT(log.events, ElementsAre("error " + std::to_string(socket_error::kConnectionRefused)));
 }
@@ -566,51 +566,51 @@ TEST_F(QtSocketTest, BytesArrivingWhileTheDataHandlerWaitsAreAnnouncedAfterIt) {
   std::unique_ptr<Socket> server = tcp("server");
   listener->setLocalPort(0);
   SocketHandlers listener_handlers;
-  listener_handlers.connectionRequest = [&](long id) { server->accept(id); };
-  listener->setHandlers(listener_handlers);
+  listener_handlers.connection_request = [&](long id) { server->accept(id); };
+  listener->SetHandlers(listener_handlers);
   listener->listen();
 
   QTcpSocket client;
   client.connectToHost(kLoopback, static_cast<quint16>(listener->localPort()));
-  ASSERT_TRUE(waitUntil([&] { return server->state() == socket_state::kConnected; }));
+  ASSERT_TRUE(WaitUntil([&] { return server->state() == socket_state::kConnected; }));
 
   std::vector<std::string> reads;
   SocketHandlers handlers;
-  handlers.dataArrival = [&](long bytes) {
-    reads.push_back(std::to_string(bytes) + ":" + textOf(server->getData(bytes)));
+  handlers.data_arrival = [&](long bytes) {
+    reads.push_back(std::to_string(bytes) + ":" + TextOf(server->getData(bytes)));
     if (reads.size() == 1) {
       // More comes in while this handler waits; it returns without reading it.
       client.write("second");
-      ASSERT_TRUE(waitUntil([&] { return server->bytesReceived() == 6; }));
+      ASSERT_TRUE(WaitUntil([&] { return server->bytesReceived() == 6; }));
       reads.push_back("waited");
     }
   };
-  server->setHandlers(handlers);
+  server->SetHandlers(handlers);
   client.write("first");
-  ASSERT_TRUE(waitUntil([&] { return reads.size() == 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return reads.size() == 3; }));
   EXPECT_THAT(reads, ElementsAre("5:first", "waited", "6:second"));
 }
 
 TEST_F(QtSocketTest, ASocketDestroyedByItsOwnHandlerStopsCleanly) {
-  std::unique_ptr<Socket> receiver = udpBoundToAnyPort();
+  std::unique_ptr<Socket> receiver = UdpBoundToAnyPort();
   const int port = receiver->localPort();
   int calls = 0;
   SocketHandlers handlers;
-  handlers.dataArrival = [&](long) {
+  handlers.data_arrival = [&](long) {
     ++calls;
     receiver.reset();
   };
-  receiver->setHandlers(handlers);
+  receiver->SetHandlers(handlers);
 
-  auto sender = otherProgramSender(kLoopback);
+  auto sender = OtherProgramSender(kLoopback);
   sender->writeDatagram(qbytes("one"), kLoopback, port);
   sender->writeDatagram(qbytes("two"), kLoopback, port);
-  ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return calls == 1; }));
   settle(50);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(receiver, nullptr);
   // The port is free again.
-  auto again = factory_.createSocket(SocketProtocol::Udp, "again");
+  auto again = factory.CreateSocket(SocketProtocol::kUdp, "again");
   again->setLocalPort(port);
   again->bind();
   EXPECT_EQ(again->state(), socket_state::kOpen);
@@ -631,7 +631,7 @@ TEST(QtSocketErrorNumber, QtErrorsMapToTheNumbersTheLogicKnows) {
       {QAbstractSocket::SocketAccessError, socket_error::kAccessDenied},
       {QAbstractSocket::UnknownSocketError, socket_error::kOther},
   };
-  for (const auto& c : cases) EXPECT_EQ(socketErrorNumber(c.error), c.number) << c.error;
+  for (const auto& c : cases) EXPECT_EQ(SocketErrorNumber(c.error), c.number) << c.error;
 }
 
 }  // namespace

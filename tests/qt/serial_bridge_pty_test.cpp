@@ -37,7 +37,7 @@ namespace {
 constexpr std::size_t kTenMiB = 10 * 1024 * 1024;
 
 // Handles events until `done` holds; gives up after two minutes. No measure of speed.
-bool waitLong(const std::function<bool()>& done) {
+bool WaitLong(const std::function<bool()>& done) {
   QTimer heartbeat;
   heartbeat.start(10);
   QDeadlineTimer deadline(120000);
@@ -73,42 +73,42 @@ class SerialBridgeOnPtyTest : public ::testing::Test {
   }
 
   void map(int com_number, const std::string& path) {
-    settings.saveSetting("ZANTE", "ComPorts", "COM" + std::to_string(com_number), path);
+    settings.SaveSetting("ZANTE", "ComPorts", "COM" + std::to_string(com_number), path);
   }
-  void openCom1() {
+  void OpenCom1() {
     com.SelectedComPort = 1;
     com.Command20_0.click();
     ASSERT_TRUE(engine.PortOpen()) << ::testing::PrintToString(dialogs.texts());
   }
   // Listens on a free high port and connects one client.
-  int listenAndConnect() {
-    relay_port = freeLoopbackPort();
-    relay.Text24_0.setText(std::to_string(relay_port));
+  int ListenAndConnect() {
+    relay_port = FreeLoopbackPort();
+    relay.Text24_0.SetText(std::to_string(relay_port));
     relay.Command25_0.click();
     EXPECT_EQ(engine.RelayState(), socket_state::kListening);
-    const int client = connectLoopbackClient(relay_port);
+    const int client = ConnectLoopbackClient(relay_port);
     EXPECT_GE(client, 0);
     clients.push_back(client);
-    EXPECT_TRUE(waitUntil([&] { return engine.RelayState() == socket_state::kConnected; }));
+    EXPECT_TRUE(WaitUntil([&] { return engine.RelayState() == socket_state::kConnected; }));
     return client;
   }
   // A few bytes each way, for checks that the path still works.
-  void expectRelays(int client, int master, const std::string& tag) {
-    const Bytes up = bytesOf("up:" + tag + std::string(1, '\0'));
-    const Bytes down = bytesOf("down:" + tag + std::string(1, '\0'));
+  void ExpectRelays(int client, int master, const std::string& tag) {
+    const Bytes up = BytesOf("up:" + tag + std::string(1, '\0'));
+    const Bytes down = BytesOf("down:" + tag + std::string(1, '\0'));
     Bytes at_device, at_client;
     std::thread t([&] {
-      writeAll(client, up);
-      at_device = readCount(master, up.size());
-      writeAll(master, down);
-      at_client = readCount(client, down.size());
+      WriteAll(client, up);
+      at_device = ReadCount(master, up.size());
+      WriteAll(master, down);
+      at_client = ReadCount(client, down.size());
     });
     std::atomic<bool> done{false};
     std::thread waiter([&] {
       t.join();
       done = true;
     });
-    waitLong([&] { return done.load(); });
+    WaitLong([&] { return done.load(); });
     waiter.join();
     EXPECT_EQ(at_device, up) << tag;
     EXPECT_EQ(at_client, down) << tag;
@@ -152,7 +152,7 @@ TEST_F(SerialBridgeOnPtyTest, SearchFindsOnlyTheMappedTerminals) {
 }
 
 TEST_F(SerialBridgeOnPtyTest, OpenSetsTheLineAsTheDeviceSeesIt) {
-  openCom1();
+  OpenCom1();
   termios tio{};
   ASSERT_EQ(::tcgetattr(pty.master, &tio), 0);
   EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B19200));
@@ -165,35 +165,35 @@ TEST_F(SerialBridgeOnPtyTest, OpenSetsTheLineAsTheDeviceSeesIt) {
   EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
   // A terminal has no modem lines to drop; that is no failure.
   EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_EQ(com.Text23.backColor(), kGreen);
+  EXPECT_EQ(com.Text23.BackColor(), kGreen);
   EXPECT_EQ(window.caption(), "COM Port # 1 is now open.");
 }
 
 TEST_F(SerialBridgeOnPtyTest, TenMiBEachWayArriveByteExact) {
-  openCom1();
-  const int client = listenAndConnect();
-  const Bytes up = randomBytes(kTenMiB, 1);
-  const Bytes down = randomBytes(kTenMiB, 2);
+  OpenCom1();
+  const int client = ListenAndConnect();
+  const Bytes up = RandomBytes(kTenMiB, 1);
+  const Bytes down = RandomBytes(kTenMiB, 2);
   Bytes at_device, at_client;
   std::atomic<int> finished{0};
   std::vector<std::thread> threads;
   threads.emplace_back([&] {
-    writeAll(client, up);
+    WriteAll(client, up);
     ++finished;
   });
   threads.emplace_back([&] {
-    writeAll(pty.master, down);
+    WriteAll(pty.master, down);
     ++finished;
   });
   threads.emplace_back([&] {
-    at_device = readCount(pty.master, up.size());
+    at_device = ReadCount(pty.master, up.size());
     ++finished;
   });
   threads.emplace_back([&] {
-    at_client = readCount(client, down.size());
+    at_client = ReadCount(client, down.size());
     ++finished;
   });
-  const bool all_done = waitLong([&] { return finished == 4; });
+  const bool all_done = WaitLong([&] { return finished == 4; });
   EXPECT_TRUE(all_done);
   EXPECT_TRUE(dialogs.messages.empty()) << ::testing::PrintToString(dialogs.texts());
   for (auto& t : threads) t.join();
@@ -204,52 +204,52 @@ TEST_F(SerialBridgeOnPtyTest, TenMiBEachWayArriveByteExact) {
 }
 
 TEST_F(SerialBridgeOnPtyTest, SecondClientIsRefusedAndTheFirstGoesOn) {
-  openCom1();
-  const int first = listenAndConnect();
-  const int second = connectLoopbackClient(relay_port);
+  OpenCom1();
+  const int first = ListenAndConnect();
+  const int second = ConnectLoopbackClient(relay_port);
   if (second >= 0) clients.push_back(second);
   EXPECT_LT(second, 0) << "a second client was let in";
-  expectRelays(first, pty.master, "first");
+  ExpectRelays(first, pty.master, "first");
   EXPECT_EQ(engine.RelayState(), socket_state::kConnected);
 }
 
 TEST_F(SerialBridgeOnPtyTest, ClientThatResetsIsReplacedByTheNext) {
-  openCom1();
-  const int first = listenAndConnect();
+  OpenCom1();
+  const int first = ListenAndConnect();
   const linger hard_close{1, 0};
   ::setsockopt(first, SOL_SOCKET, SO_LINGER, &hard_close, sizeof hard_close);
   ::close(first);
   clients.clear();
   // The next re-listen lets a new client in.
   int next = -1;
-  EXPECT_TRUE(waitUntil([&] {
+  EXPECT_TRUE(WaitUntil([&] {
     if (engine.RelayState() != socket_state::kListening) return false;
-    next = connectLoopbackClient(relay_port);
+    next = ConnectLoopbackClient(relay_port);
     return next >= 0;
   }));
   ASSERT_GE(next, 0);
   clients.push_back(next);
-  ASSERT_TRUE(waitUntil([&] { return engine.RelayState() == socket_state::kConnected; }));
-  expectRelays(next, pty.master, "next");
+  ASSERT_TRUE(WaitUntil([&] { return engine.RelayState() == socket_state::kConnected; }));
+  ExpectRelays(next, pty.master, "next");
 }
 
 TEST_F(SerialBridgeOnPtyTest, VanishedDeviceIsReportedAndTheBridgeOpensAgain) {
-  openCom1();
-  const int client = listenAndConnect();
+  OpenCom1();
+  const int client = ListenAndConnect();
   pty.unplug();
-  ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.empty(); }));
   EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"COM Port # 1 is no longer available."});
-  EXPECT_EQ(com.Text23.backColor(), kWhite);
+  EXPECT_EQ(com.Text23.BackColor(), kWhite);
   EXPECT_FALSE(engine.PortOpen());
   // Bytes from the client meanwhile are dropped, not a failure.
-  writeAll(client, bytesOf("into the void"));
+  WriteAll(client, BytesOf("into the void"));
   settle(100);
   EXPECT_EQ(engine.RelayState(), socket_state::kConnected);
 
   Pty replacement;
   map(1, replacement.path);
-  openCom1();
-  expectRelays(client, replacement.master, "again");
+  OpenCom1();
+  ExpectRelays(client, replacement.master, "again");
 }
 
 // No window: the relay listens all the time, serves one client, closes a second at once,
@@ -265,17 +265,17 @@ TEST_F(SerialBridgeOnPtyTest, HeadlessRelayKeepsListeningAndClosesASecondClient)
   } quiet;
   SerialRelay headless(serial_ports, sockets, quiet, quiet, "Headless");
   headless.OpenPort(pty.path);
-  const int port = freeLoopbackPort();
+  const int port = FreeLoopbackPort();
   headless.Listen(port, RelayListening::kAlways);
-  const int first = connectLoopbackClient(port);
+  const int first = ConnectLoopbackClient(port);
   ASSERT_GE(first, 0);
-  ASSERT_TRUE(waitUntil([&] { return headless.ClientConnected(); }));
+  ASSERT_TRUE(WaitUntil([&] { return headless.ClientConnected(); }));
 
-  const int second = connectLoopbackClient(port);
+  const int second = ConnectLoopbackClient(port);
   ASSERT_GE(second, 0) << "nobody listens while a client is connected";
   clients.push_back(second);
   bool closed = false;
-  EXPECT_TRUE(waitLong([&] {
+  EXPECT_TRUE(WaitLong([&] {
     pollfd p{second, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0) return false;
     std::uint8_t byte = 0;
@@ -284,15 +284,15 @@ TEST_F(SerialBridgeOnPtyTest, HeadlessRelayKeepsListeningAndClosesASecondClient)
     return true;
   }));
   EXPECT_TRUE(closed) << "the second client was not closed";
-  expectRelays(first, pty.master, "first");
+  ExpectRelays(first, pty.master, "first");
 
   ::close(first);
-  ASSERT_TRUE(waitUntil([&] { return !headless.ClientConnected(); }));
-  const int third = connectLoopbackClient(port);
+  ASSERT_TRUE(WaitUntil([&] { return !headless.ClientConnected(); }));
+  const int third = ConnectLoopbackClient(port);
   ASSERT_GE(third, 0);
   clients.push_back(third);
-  ASSERT_TRUE(waitUntil([&] { return headless.ClientConnected(); }));
-  expectRelays(third, pty.master, "third");
+  ASSERT_TRUE(WaitUntil([&] { return headless.ClientConnected(); }));
+  ExpectRelays(third, pty.master, "third");
   headless.Cancel();
 }
 

@@ -32,10 +32,10 @@ QColor Pure(Rgb rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb 
 class SerialPanelViewTest : public MainWindowViewFixture {
  protected:
   SerialPanelViewTest() {
-    fake.settings.saveSetting("ZANTE", "ComPorts", "COM3", "/dev/pts/3");
-    fake.serialPorts.addDevice("/dev/pts/3").hasModemLines = false;
+    fake.settings.SaveSetting("ZANTE", "ComPorts", "COM3", "/dev/pts/3");
+    fake.serial_ports.AddDevice("/dev/pts/3").has_modem_lines = false;
     show();
-    model.TabStrip1.clickTab(4);
+    model.TabStrip1.ClickTab(4);
   }
 };
 
@@ -82,7 +82,7 @@ TEST_F(SerialPanelViewTest, EveryActionIsReachedFromTheKeyboardInReadingOrder) {
   // The label that opens the browser on a double click does it on Enter and Space too.
   auto* label = widget<QLabel>("Label24");
   int opened = 0;
-  model.tcpRelay.Label24.doubleClicked.connect([&] { ++opened; });
+  model.tcp_relay.Label24.double_clicked.connect([&] { ++opened; });
   QTest::keyClick(label, Qt::Key_Return);
   QTest::keyClick(label, Qt::Key_Space);
   QTest::mouseDClick(label, Qt::LeftButton);
@@ -99,22 +99,22 @@ TEST_F(SerialPanelViewTest, PortListClickPicksThePort) {
   ASSERT_FALSE(row.isEmpty());
 
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(6, row.center().y()));
-  EXPECT_EQ(model.comPort.SelectedComPort, 3);
+  EXPECT_EQ(model.com_port.SelectedComPort, 3);
   EXPECT_EQ(widget<QLineEdit>("Text23")->text(), "3");
 }
 
 // Tab into the port list only moves the focus there, as the arrow keys only move in it; a
 // port is picked by Enter or Space on its row, as by a click.
 TEST_F(SerialPanelViewTest, KeyboardReachesThePortListWithoutPickingAPort) {
-  fake.settings.saveSetting("ZANTE", "ComPorts", "COM7", "/dev/pts/7");
-  fake.serialPorts.addDevice("/dev/pts/7").hasModemLines = false;
+  fake.settings.SaveSetting("ZANTE", "ComPorts", "COM7", "/dev/pts/7");
+  fake.serial_ports.AddDevice("/dev/pts/7").has_modem_lines = false;
   view.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
   auto* find = widget<QPushButton>("Command28");
   find->click();
   auto* list = widget<QTreeWidget>("List23");
   ASSERT_EQ(list->topLevelItemCount(), 2);
-  auto stored = [this] { return fake.settings.getSetting("ZANTE", "startup", "ComPort"); };
+  auto stored = [this] { return fake.settings.GetSetting("ZANTE", "startup", "ComPort"); };
 
   find->setFocus();
   QTest::keyClick(find, Qt::Key_Tab);
@@ -125,16 +125,16 @@ TEST_F(SerialPanelViewTest, KeyboardReachesThePortListWithoutPickingAPort) {
   QTest::keyClick(list, Qt::Key_Down);
   EXPECT_EQ(list->currentItem()->text(0), "7");
   EXPECT_TRUE(fake.dialogs.messages.empty());
-  EXPECT_EQ(model.comPort.SelectedComPort, 0);
+  EXPECT_EQ(model.com_port.SelectedComPort, 0);
   EXPECT_EQ(stored(), "");
 
   QTest::keyClick(list, Qt::Key_Return);
-  EXPECT_EQ(model.comPort.SelectedComPort, 7);
+  EXPECT_EQ(model.com_port.SelectedComPort, 7);
   EXPECT_EQ(stored(), "7");
   QTest::keyClick(list, Qt::Key_Up);
-  EXPECT_EQ(model.comPort.SelectedComPort, 7);
+  EXPECT_EQ(model.com_port.SelectedComPort, 7);
   QTest::keyClick(list, Qt::Key_Space);
-  EXPECT_EQ(model.comPort.SelectedComPort, 3);
+  EXPECT_EQ(model.com_port.SelectedComPort, 3);
   EXPECT_EQ(stored(), "3");
   EXPECT_EQ(widget<QLineEdit>("Text23")->text(), "3");
   EXPECT_EQ(fake.dialogs.texts(), (std::vector<std::string>{"Set to COM 7", "Set to COM 3"}));
@@ -166,8 +166,8 @@ TEST_F(SerialPanelViewTest, ControlsSitWhereDesignedInsideTheirFrames) {
 
   for (int n = 1; n <= 64; ++n) {
     const std::string path = "/dev/pts/" + std::to_string(100 + n);
-    fake.settings.saveSetting("ZANTE", "ComPorts", "COM" + std::to_string(n), path);
-    fake.serialPorts.addDevice(path).hasModemLines = false;
+    fake.settings.SaveSetting("ZANTE", "ComPorts", "COM" + std::to_string(n), path);
+    fake.serial_ports.AddDevice(path).has_modem_lines = false;
   }
   widget<QPushButton>("Command28")->click();
   auto* list = widget<QTreeWidget>("List23");
@@ -183,7 +183,7 @@ TEST_F(SerialPanelViewTest, ControlsSitWhereDesignedInsideTheirFrames) {
   EXPECT_TRUE(list->topLevelItem(63)->icon(0).isNull());
 
   // The board list keeps its icon.
-  model.configuration.fields.ListBoards.addRow(1, "00:11:22:33:44:55", "00:11:22:33:44:55");
+  model.configuration.fields.ListBoards.AddRow(1, "00:11:22:33:44:55", "00:11:22:33:44:55");
   auto* boards = widget<QTreeWidget>("ListBoards");
   ASSERT_EQ(boards->topLevelItemCount(), 1);
   EXPECT_FALSE(boards->topLevelItem(0)->icon(0).isNull());
@@ -192,11 +192,11 @@ TEST_F(SerialPanelViewTest, ControlsSitWhereDesignedInsideTheirFrames) {
 // The panel with the port open and a client connected, saved for people to look at.
 TEST_F(SerialPanelViewTest, ScreenshotWithThePortOpenAndAClientConnected) {
   widget<QPushButton>("Command28")->click();
-  model.comPort.List23.clickItem("3");
+  model.com_port.List23.ClickItem("3");
   widget<QPushButton>("Command20_0")->click();
   widget<QLineEdit>("Text24_0")->setText("8080");
   widget<QPushButton>("Command25_0")->click();
-  ASSERT_TRUE(fake.sockets.socket("Winsock3").requestConnection(1, "127.0.0.1"));
+  ASSERT_TRUE(fake.sockets.socket("Winsock3").RequestConnection(1, "127.0.0.1"));
   EXPECT_EQ(view.windowTitle(), "COM Port # 3 is now open.");
   EXPECT_EQ(widget<QPushButton>("Command25_1")->text(), "Stop Listening");
 

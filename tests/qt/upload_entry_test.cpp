@@ -38,15 +38,15 @@ class UploadEntryTest : public ::testing::Test {
   UploadEntryTest() {
     model.Load();
     model.boards.BoardSelected = kTrue;
-    model.configuration.fields.txtIP.setText("10.77.0.20");
+    model.configuration.fields.txtIP.SetText("10.77.0.20");
     view.show();
     view.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
   }
 
   FakePlatform fake;
-  FakeStatusWindows statusWindows{fake.loop};
-  frmNMCConf model{fake.platform, statusWindows.factory()};
+  FakeStatusWindows status_windows{fake.loop};
+  frmNMCConf model{fake.platform, status_windows.factory()};
   MainWindowView view{model};
 };
 
@@ -56,12 +56,12 @@ TEST_F(UploadEntryTest, CtrlUInATextBoxStartsTheUploadAndLeavesTheText) {
     QWidget* focus = view.findChild<QWidget*>(name);
     ASSERT_NE(focus, nullptr);
     focus->setFocus();
-    const std::size_t before = fake.dialogs.fileRequests.size();
+    const std::size_t before = fake.dialogs.file_requests.size();
     QTest::keyClick(focus, Qt::Key_U, Qt::ControlModifier);
-    EXPECT_EQ(fake.dialogs.fileRequests.size(), before + 1);
+    EXPECT_EQ(fake.dialogs.file_requests.size(), before + 1);
   }
   EXPECT_EQ(view.findChild<QLineEdit*>("txtIP")->text(), "10.77.0.20");
-  EXPECT_EQ(fake.dialogs.fileRequests.back().title, "File Select");
+  EXPECT_EQ(fake.dialogs.file_requests.back().title, "File Select");
 }
 
 TEST_F(UploadEntryTest, BoardListContextMenuOffersTheUpload) {
@@ -73,8 +73,8 @@ TEST_F(UploadEntryTest, BoardListContextMenuOffersTheUpload) {
   EXPECT_TRUE(list->actions().contains(upload));
   EXPECT_EQ(upload->text(), "Upload Firmware...");
   upload->trigger();
-  ASSERT_EQ(fake.dialogs.fileRequests.size(), 1u);
-  EXPECT_EQ(fake.dialogs.fileRequests[0].filter, "Bin File (*.bin)|*.bin|All File (*.*)|*.*");
+  ASSERT_EQ(fake.dialogs.file_requests.size(), 1u);
+  EXPECT_EQ(fake.dialogs.file_requests[0].filter, "Bin File (*.bin)|*.bin|All File (*.*)|*.*");
 }
 
 // The upload with Qt's own file dialog in place of the fake one; everything else on fakes.
@@ -83,7 +83,7 @@ class UploadFileDialogTest : public ::testing::Test {
   UploadFileDialogTest() {
     model.Load();
     model.boards.BoardSelected = kTrue;
-    model.configuration.fields.txtIP.setText("10.77.0.20");
+    model.configuration.fields.txtIP.SetText("10.77.0.20");
     view.show();
     view.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
@@ -91,15 +91,14 @@ class UploadFileDialogTest : public ::testing::Test {
 
   // Acts on the modal dialogs in turn as each opens, as the user would; a step says
   // whether the dialog open now was its own.
-  void script(std::vector<std::function<bool(QWidget&)>> steps) {
-    steps_ = std::move(steps);
-    done_ = 0;
+  void script(std::vector<std::function<bool(QWidget&)>> in_order) {
+    steps = std::move(in_order);
+    done = 0;
     auto* poll = new QTimer(&view);
     QObject::connect(poll, &QTimer::timeout, [this] {
       QWidget* modal = QApplication::activeModalWidget();
-      if (done_ < steps_.size() && modal != nullptr && modal->isVisible() &&
-          steps_[done_](*modal)) {
-        ++done_;
+      if (done < steps.size() && modal != nullptr && modal->isVisible() && steps[done](*modal)) {
+        ++done;
       }
     });
     poll->start(10);
@@ -107,15 +106,15 @@ class UploadFileDialogTest : public ::testing::Test {
 
   FakePlatform fake;
   QtDialogs dialogs;
-  WindowPlatform platform{{fake.loop, fake.sockets, fake.settings, fake.shell, fake.serialPorts,
+  WindowPlatform platform{{fake.loop, fake.sockets, fake.settings, fake.shell, fake.serial_ports,
                            fake.interfaces, fake.files, fake.diagnostics},
                           dialogs,
-                          fake.mousePointer};
-  FakeStatusWindows statusWindows{fake.loop};
-  frmNMCConf model{platform, statusWindows.factory()};
+                          fake.mouse_pointer};
+  FakeStatusWindows status_windows{fake.loop};
+  frmNMCConf model{platform, status_windows.factory()};
   MainWindowView view{model};
-  std::vector<std::function<bool(QWidget&)>> steps_;
-  std::size_t done_ = 0;
+  std::vector<std::function<bool(QWidget&)>> steps;
+  std::size_t done = 0;
 };
 
 // A typed name that names no file comes back from the dialog, and the upload's own check
@@ -157,7 +156,7 @@ TEST_F(UploadFileDialogTest, TypedNameOfNoFileIsAnsweredByTheUploadAndTheDialogR
   });
   QTest::keyClick(view.findChild<QWidget*>("txtIP"), Qt::Key_U, Qt::ControlModifier);
 
-  EXPECT_EQ(done_, 3u);
+  EXPECT_EQ(done, 3u);
   EXPECT_FALSE(native);
   EXPECT_EQ(told, "No existing " + missing);
   EXPECT_EQ(title, "VORuvo NMC Information");
@@ -175,16 +174,16 @@ TEST(UploadProgressViewTest, BarShowsTheModelsTextAndScale) {
   auto* bar = dialog.findChild<QProgressBar*>("ProgressFile");
   ASSERT_NE(bar, nullptr);
   EXPECT_FALSE(bar->isTextVisible());
-  window.ProgressFile.setMaximum(3000);
-  window.ProgressFile.setValue(1024);
-  window.ProgressFile.setText("34% - 0:01 left");
+  window.ProgressFile.SetMaximum(3000);
+  window.ProgressFile.SetValue(1024);
+  window.ProgressFile.SetText("34% - 0:01 left");
   EXPECT_TRUE(bar->isTextVisible());
   EXPECT_EQ(bar->text(), "34% - 0:01 left");
   EXPECT_EQ(bar->value(), 1024);
   EXPECT_EQ(bar->maximum(), 3000);
   // A file past what the widget counts in keeps its proportion.
-  window.ProgressFile.setMaximum(4e9);
-  window.ProgressFile.setValue(2e9);
+  window.ProgressFile.SetMaximum(4e9);
+  window.ProgressFile.SetValue(2e9);
   EXPECT_NEAR(static_cast<double>(bar->value()) / bar->maximum(), 0.5, 1e-6);
 }
 

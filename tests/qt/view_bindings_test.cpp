@@ -26,37 +26,37 @@ QStringList ShownRows(const QTreeWidget& widget) {
 // The list widget adds only the rows that are new; whatever else changes must still show.
 TEST(ListViewBindingTest, WidgetShowsTheModelRowsAfterEveryKindOfChange) {
   ListView list{"ListBoards"};
-  list.addColumn("MAC Address");
+  list.AddColumn("MAC Address");
   QTreeWidget widget;
   BindListView(&widget, list);
   EXPECT_EQ(widget.objectName(), "ListBoards");
   EXPECT_EQ(widget.headerItem()->text(0), "MAC Address");
 
-  list.addRow(1, "B", "row B");
-  list.addRow(2, "A", "row A");
+  list.AddRow(1, "B", "row B");
+  list.AddRow(2, "A", "row A");
   EXPECT_EQ(ShownRows(widget), QStringList({"row B", "row A"}));
 
   list.clear();
-  list.addRow(1, "C", "row C");
-  list.addRow(2, "B", "row B");
-  list.addRow(3, "A", "row A");
+  list.AddRow(1, "C", "row C");
+  list.AddRow(2, "B", "row B");
+  list.AddRow(3, "A", "row A");
   EXPECT_EQ(ShownRows(widget), QStringList({"row C", "row B", "row A"}));
 
-  list.addRow(2, "D", "row D");  // not at the end
+  list.AddRow(2, "D", "row D");  // not at the end
   EXPECT_EQ(ShownRows(widget), QStringList({"row C", "row D", "row B", "row A"}));
 
   list.clear();
-  list.addRow(1, "C", "row C");  // the same first row as before the clear
+  list.AddRow(1, "C", "row C");  // the same first row as before the clear
   EXPECT_EQ(ShownRows(widget), QStringList({"row C"}));
 }
 
 TEST(ListViewBindingTest, RowWarningShowsAsIconTooltipAndSpokenDescription) {
   ListView list{"ListBoards"};
-  list.addColumn("MAC Address");
+  list.AddColumn("MAC Address");
   QTreeWidget widget;
   BindListView(&widget, list);
-  list.addRow(1, "A", "row A");
-  list.addRow(2, "B", "row B", "Out of reach");
+  list.AddRow(1, "A", "row A");
+  list.AddRow(2, "B", "row B", "Out of reach");
 
   const QTreeWidgetItem* plain = widget.topLevelItem(0);
   const QTreeWidgetItem* warned = widget.topLevelItem(1);
@@ -74,12 +74,12 @@ TEST(ListViewBindingTest, RowWarningShowsAsIconTooltipAndSpokenDescription) {
 // row reached with the keyboard, each once.
 TEST(ListViewBindingTest, ClicksAndKeyboardMovesAreEachReportedOnce) {
   ListView list{"ListBoards"};
-  list.addColumn("MAC Address");
-  list.addRow(1, "A", "row A");
-  list.addRow(2, "B", "row B");
-  list.setSelectedRow(0);
+  list.AddColumn("MAC Address");
+  list.AddRow(1, "A", "row A");
+  list.AddRow(2, "B", "row B");
+  list.SetSelectedRow(0);
   std::vector<std::string> reported;
-  list.itemClicked.connect([&](const std::string& key) { reported.push_back(key); });
+  list.item_clicked.connect([&](const std::string& key) { reported.push_back(key); });
   QTreeWidget widget;
   BindListView(&widget, list);
   widget.show();
@@ -94,9 +94,9 @@ TEST(ListViewBindingTest, ClicksAndKeyboardMovesAreEachReportedOnce) {
   click_row(1);
   QTest::keyClick(&widget, Qt::Key_Up);
   EXPECT_EQ(reported, (std::vector<std::string>{"A", "A", "B", "A"}));
-  EXPECT_EQ(list.selectedRow(), 0);
+  EXPECT_EQ(list.SelectedRow(), 0);
 
-  list.setSelectedRow(1);  // the program's own selection is no click
+  list.SetSelectedRow(1);  // the program's own selection is no click
   EXPECT_EQ(reported.size(), 4u);
 }
 
@@ -104,7 +104,7 @@ TEST(ListViewBindingTest, ClicksAndKeyboardMovesAreEachReportedOnce) {
 TEST(TabStripBindingTest, MouseKeyboardAndWheelEachClickTheTabOnce) {
   TabStrip strip{"TabStrip1", {{"One", "", "", ""}, {"Two", "", "", ""}, {"Three", "", "", ""}}};
   std::vector<int> clicked;
-  strip.clicked.connect([&] { clicked.push_back(strip.selectedIndex()); });
+  strip.clicked.connect([&] { clicked.push_back(strip.SelectedIndex()); });
   QTabBar widget;
   BindTabStrip(&widget, strip);
   widget.resize(widget.sizeHint());
@@ -125,7 +125,7 @@ TEST(TabStripBindingTest, MouseKeyboardAndWheelEachClickTheTabOnce) {
 TEST(TextBoxBindingTest, TypedKeysGoThroughTheFilterAsCharacterCodes) {
   TextBox box{"txtPort"};
   std::vector<int> seen;
-  box.keyFilter = [&seen](int code) {
+  box.key_filter = [&seen](int code) {
     seen.push_back(code);
     return std::isdigit(code) || code == 8 ? code : 0;
   };

@@ -35,8 +35,8 @@ class MainWindowViewFixture : public ::testing::Test {
   }
 
   testing::FakePlatform fake;
-  testing::FakeStatusWindows statusWindows{fake.loop};
-  frmNMCConf model{fake.platform, statusWindows.factory()};
+  testing::FakeStatusWindows status_windows{fake.loop};
+  frmNMCConf model{fake.platform, status_windows.factory()};
   MainWindowView view{model};
 };
 

@@ -27,7 +27,7 @@ QString FileMac(const TestRecord& module) { return MacOf(module).replace(QLatin1
 
 TestRecord FleetRecord(std::uint8_t host) {
   TestRecord record = TestRecord::WithMac(host);
-  record.localIp = {10, 77, 0, host};
+  record.local_ip = {10, 77, 0, host};
   return record;
 }
 
@@ -42,7 +42,7 @@ BoardsimFleet::BoardsimFleet(const std::vector<FleetModule>& modules,
     if (!module.faults.isEmpty())
       entry[QStringLiteral("faults")] = QJsonArray::fromStringList(module.faults);
     scenario.append(entry);
-    const QString address = AddressText(module.record.localIp);
+    const QString address = AddressText(module.record.local_ip);
     if (!addresses.contains(address)) addresses << address;
     if (!module.firmware.isEmpty()) {
       const QString path = WriteFile(

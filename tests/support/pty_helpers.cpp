@@ -37,7 +37,7 @@ void Pty::unplug() {
   master = -1;
 }
 
-bool writeAll(int fd, const Bytes& data) {
+bool WriteAll(int fd, const Bytes& data) {
   std::size_t done = 0;
   while (done < data.size()) {
     pollfd p{fd, POLLOUT, 0};
@@ -60,7 +60,7 @@ bool writeAll(int fd, const Bytes& data) {
   return true;
 }
 
-Bytes readCount(int fd, std::size_t count) {
+Bytes ReadCount(int fd, std::size_t count) {
   Bytes data;
   data.reserve(count);
   std::uint8_t buffer[65536];
@@ -75,7 +75,7 @@ Bytes readCount(int fd, std::size_t count) {
   return data;
 }
 
-Bytes readAvailable(int fd) {
+Bytes ReadAvailable(int fd) {
   Bytes data;
   std::uint8_t buffer[4096];
   ssize_t n;
@@ -85,7 +85,7 @@ Bytes readAvailable(int fd) {
   return data;
 }
 
-int connectLoopbackClient(int port) {
+int ConnectLoopbackClient(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -98,7 +98,7 @@ int connectLoopbackClient(int port) {
   return fd;
 }
 
-int freeLoopbackPort() {
+int FreeLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -110,7 +110,7 @@ int freeLoopbackPort() {
   return ntohs(address.sin_port);
 }
 
-Bytes randomBytes(std::size_t count, unsigned seed) {
+Bytes RandomBytes(std::size_t count, unsigned seed) {
   std::mt19937 generator(seed);
   Bytes data(count);
   for (auto& b : data) b = static_cast<std::uint8_t>(generator());

@@ -23,22 +23,22 @@ struct Pty {
 
 // Writes all of `data` to a socket or terminal descriptor; false after a long stall, so
 // that a reader that stops taking bytes fails the test rather than hang it.
-bool writeAll(int fd, const Bytes& data);
+bool WriteAll(int fd, const Bytes& data);
 
 // Reads `count` bytes, fewer after a long silence, so that lost bytes fail the test rather
 // than hang it.
-Bytes readCount(int fd, std::size_t count);
+Bytes ReadCount(int fd, std::size_t count);
 
 // Whatever the descriptor holds now, without waiting.
-Bytes readAvailable(int fd);
+Bytes ReadAvailable(int fd);
 
 // A TCP client connected to 127.0.0.1:`port`; -1 when the connection is refused.
-int connectLoopbackClient(int port);
+int ConnectLoopbackClient(int port);
 
 // A TCP port on 127.0.0.1 that nothing listened on a moment ago.
-int freeLoopbackPort();
+int FreeLoopbackPort();
 
 // `count` bytes of every value, the same for the same seed.
-Bytes randomBytes(std::size_t count, unsigned seed);
+Bytes RandomBytes(std::size_t count, unsigned seed);
 
 }  // namespace lanthorn::testing

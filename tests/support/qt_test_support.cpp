@@ -5,21 +5,21 @@
 
 namespace lanthorn::testing {
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string TextOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 bool EventLog::has(const std::string& event) const {
   return std::find(events.begin(), events.end(), event) != events.end();
 }
 
-SocketHandlers logInto(EventLog& log) {
+SocketHandlers LogInto(EventLog& log) {
   SocketHandlers handlers;
-  handlers.dataArrival = [&log](long bytes) {
+  handlers.data_arrival = [&log](long bytes) {
     log.events.push_back("data " + std::to_string(bytes));
   };
   handlers.connect = [&log] { log.events.push_back("connect"); };
-  handlers.connectionRequest = [&log](long) { log.events.push_back("request"); };
+  handlers.connection_request = [&log](long) { log.events.push_back("request"); };
   handlers.close = [&log] { log.events.push_back("close"); };
   handlers.error = [&log](int number, const std::string&) {
     log.events.push_back("error " + std::to_string(number));
@@ -27,7 +27,7 @@ SocketHandlers logInto(EventLog& log) {
   return handlers;
 }
 
-int errorNumberOf(const std::function<void()>& call) {
+int ErrorNumberOf(const std::function<void()>& call) {
   try {
     call();
   } catch (const SocketError& failure) {
@@ -43,7 +43,7 @@ bool TcpListeners::add(const char* address, quint16 port) {
   return true;
 }
 
-bool TcpListeners::anyConnected() const {
+bool TcpListeners::AnyConnected() const {
   return std::any_of(servers_.begin(), servers_.end(),
                      [](const auto& server) { return server->hasPendingConnections(); });
 }

@@ -12,8 +12,8 @@
 
 namespace lanthorn::testing {
 
-Bytes bytesOf(const std::string& text);
-std::string textOf(const Bytes& bytes);
+Bytes BytesOf(const std::string& text);
+std::string TextOf(const Bytes& bytes);
 
 // Every event of one socket, in order, as text: "connect", "close", "error 10061",
 // "request", "data 5".
@@ -21,17 +21,17 @@ struct EventLog {
   std::vector<std::string> events;
   bool has(const std::string& event) const;
 };
-SocketHandlers logInto(EventLog& log);
+SocketHandlers LogInto(EventLog& log);
 
 // The error number a socket call fails with; 0 when it does not fail.
-int errorNumberOf(const std::function<void()>& call);
+int ErrorNumberOf(const std::function<void()>& call);
 
 // TCP servers on the given addresses, for the scans to find.
 class TcpListeners {
  public:
   // False when nothing can listen there.
   bool add(const char* address, quint16 port);
-  bool anyConnected() const;
+  bool AnyConnected() const;
 
  private:
   std::vector<std::unique_ptr<QTcpServer>> servers_;

@@ -7,7 +7,7 @@ QByteArray ToQt(const Bytes& bytes) {
                     static_cast<qsizetype>(bytes.size()));
 }
 
-QString MacOf(const TestRecord& record) { return QString::fromStdString(record.macText()); }
+QString MacOf(const TestRecord& record) { return QString::fromStdString(record.MacText()); }
 
 QString AddressText(const std::array<std::uint8_t, 4>& a) {
   return QStringLiteral("%1.%2.%3.%4").arg(int{a[0]}).arg(int{a[1]}).arg(int{a[2]}).arg(int{a[3]});
@@ -16,31 +16,31 @@ QString AddressText(const std::array<std::uint8_t, 4>& a) {
 QJsonObject ScenarioModule(const TestRecord& r) {
   return QJsonObject{
       {"Mac", MacOf(r)},
-      {"OpMode", r.opMode},
-      {"LocalIp", AddressText(r.localIp)},
+      {"OpMode", r.op_mode},
+      {"LocalIp", AddressText(r.local_ip)},
       {"SubnetMask", AddressText(r.subnet)},
       {"Gateway", AddressText(r.gateway)},
       {"LocalPort", r.localPort},
-      {"ServerIp", AddressText(r.serverIp)},
-      {"ServerPort", r.serverPort},
-      {"BaudCode", QStringLiteral("0x%1").arg(int{r.baudCode}, 0, 16)},
-      {"DataBits", r.dataBits},
+      {"ServerIp", AddressText(r.server_ip)},
+      {"ServerPort", r.server_port},
+      {"BaudCode", QStringLiteral("0x%1").arg(int{r.baud_code}, 0, 16)},
+      {"DataBits", r.data_bits},
       {"Parity", r.parity},
-      {"StopBits", r.stopBits},
+      {"StopBits", r.stop_bits},
       {"FlowControl", r.flow},
-      {"PackingChar", r.packingChar},
-      {"PackingSize", r.packingSize},
-      {"PackingTime", r.packingTime},
-      {"IdleTime", r.idleTime},
-      {"DebugOff", r.debugOff},
+      {"PackingChar", r.packing_char},
+      {"PackingSize", r.packing_size},
+      {"PackingTime", r.packing_time},
+      {"IdleTime", r.idle_time},
+      {"DebugOff", r.debug_off},
       {"FirmwareVersion", QStringLiteral("%1.%2").arg(int{r.version[0]}).arg(int{r.version[1]})},
       {"DhcpEnabled", r.dhcp},
-      {"UdpMode", r.udpMode},
+      {"UdpMode", r.udp_mode},
       {"Connected", r.connected},
       {"DnsEnabled", r.dns},
-      {"DnsServerIp", AddressText(r.dnsServer)},
+      {"DnsServerIp", AddressText(r.dns_server)},
       {"ServerDomain", QString::fromStdString(r.domain)},
-      {"SaveMarker", r.saveMarker},
+      {"SaveMarker", r.save_marker},
       {"Trailer", QJsonArray{r.trailer[0], r.trailer[1], r.trailer[2]}},
   };
 }

@@ -18,7 +18,7 @@ bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
   return true;
 }
 
-bool waitUntil(const std::function<bool()>& done) { return WaitFor(done); }
+bool WaitUntil(const std::function<bool()>& done) { return WaitFor(done); }
 
 void settle(int milliseconds) {
   WaitFor([] { return false; }, milliseconds);

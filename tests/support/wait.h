@@ -12,7 +12,7 @@ constexpr int kGuardMs = 10000;
 bool WaitFor(const std::function<bool()>& done, int timeout_ms = kGuardMs);
 
 // WaitFor with the guard as its limit.
-bool waitUntil(const std::function<bool()>& done);
+bool WaitUntil(const std::function<bool()>& done);
 
 // Handles events for `milliseconds`, for checks that something does NOT happen.
 void settle(int milliseconds);

@@ -36,7 +36,7 @@ class AnnouncementListenerTest : public ::testing::Test {
  protected:
   bool announce(FakeSocket& socket, const std::string& sender, unsigned port,
                 std::size_t size = 20) {
-    return socket.deliverDatagram(AnnouncementOf(port, size), sender);
+    return socket.DeliverDatagram(AnnouncementOf(port, size), sender);
   }
   FakePlatform fake;
   HeardLog log;
@@ -78,7 +78,7 @@ TEST_F(AnnouncementListenerTest, CancelLetsThePortGoAndNothingFollows) {
 }
 
 TEST_F(AnnouncementListenerTest, PortHeldElsewhereFailsTheStartAndLeavesItOff) {
-  fake.sockets.holdUdpPort(kAnnouncementPort);
+  fake.sockets.HoldUdpPort(kAnnouncementPort);
   EXPECT_THROW(listener.Start(), SocketError);
   EXPECT_FALSE(listener.listening());
 }

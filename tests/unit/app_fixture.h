@@ -17,27 +17,27 @@ class AppFixture : public ::testing::Test {
   void SetUp() override { load(); }
 
   void load() {
-    app = std::make_unique<frmNMCConf>(fake.platform, statusWindows.factory());
-    statusWindows.watch(app->boards);
+    app = std::make_unique<frmNMCConf>(fake.platform, status_windows.factory());
+    status_windows.watch(app->boards);
     app->Load();
   }
 
   FakeSocket& udp() { return fake.sockets.socket("WinsockUDP"); }
 
   // Delivers an answer from a module at the given virtual time.
-  void answerAt(std::int64_t time, const TestRecord& record, const std::string& tag = "IMIN") {
-    fake.loop.scheduleAt(time,
-                         [this, bytes = record.answer(tag)] { udp().deliverDatagram(bytes); });
+  void AnswerAt(std::int64_t time, const TestRecord& record, const std::string& tag = "IMIN") {
+    fake.loop.ScheduleAt(time,
+                         [this, bytes = record.answer(tag)] { udp().DeliverDatagram(bytes); });
   }
 
-  std::vector<std::string> rowKeys() const {
+  std::vector<std::string> RowKeys() const {
     std::vector<std::string> keys;
     for (const ListRow& row : app->configuration.fields.ListBoards.rows()) keys.push_back(row.key);
     return keys;
   }
 
   FakePlatform fake;
-  FakeStatusWindows statusWindows{fake.loop};
+  FakeStatusWindows status_windows{fake.loop};
   std::unique_ptr<frmNMCConf> app;
 };
 

@@ -25,7 +25,7 @@ struct FieldCase {
 };
 
 const std::vector<FieldCase>& FieldCases() {
-  static const std::vector<FieldCase> cases = {
+  static const std::vector<FieldCase> kCases = {
       {"Mac",
        0,
        {0x0A, 0x1B, 0x2C, 0x03, 0x40, 0xFF},
@@ -100,7 +100,7 @@ const std::vector<FieldCase>& FieldCases() {
          c.Trailer = {0x40, 0x41, 0x42};
        }},
   };
-  return cases;
+  return kCases;
 }
 
 TEST(BoardConfigTest, EachFieldSitsAtItsOffsetBothWays) {

@@ -14,10 +14,10 @@ class BoardDiscoveryTest : public AppFixture {
 
 TEST_F(BoardDiscoveryTest, AnswersAreListedInArrivalOrderAndTheFirstIsShown) {
   TestRecord first = b;
-  first.localIp = {10, 77, 0, 99};
-  answerAt(200, first);
-  answerAt(400, a);
-  answerAt(1900, c);
+  first.local_ip = {10, 77, 0, 99};
+  AnswerAt(200, first);
+  AnswerAt(400, a);
+  AnswerAt(1900, c);
 
   app->configuration.fields.Command1.click();
 
@@ -26,15 +26,15 @@ TEST_F(BoardDiscoveryTest, AnswersAreListedInArrivalOrderAndTheFirstIsShown) {
   EXPECT_EQ(udp().sent()[0].remoteHost, "255.255.255.255");
   EXPECT_EQ(udp().sent()[0].remotePort, 1460);
   EXPECT_EQ(fake.loop.now(), 2000);
-  EXPECT_EQ(rowKeys(), (std::vector<std::string>{b.macText(), a.macText(), c.macText()}));
-  EXPECT_EQ(app->configuration.fields.ListBoards.selectedRow(), 0);
-  EXPECT_EQ(app->boards.SelectedBoardKey, b.macText());
+  EXPECT_EQ(RowKeys(), (std::vector<std::string>{b.MacText(), a.MacText(), c.MacText()}));
+  EXPECT_EQ(app->configuration.fields.ListBoards.SelectedRow(), 0);
+  EXPECT_EQ(app->boards.SelectedBoardKey, b.MacText());
   EXPECT_EQ(app->configuration.fields.txtIP.text(), "10.77.0.99");
   EXPECT_EQ(app->boards.BoardSelected, kTrue);
   EXPECT_EQ(app->boards.NextBoardIndex, 4);
   EXPECT_EQ(app->boards.OperationState, operation_state::kSearching);
 
-  const StoredRecord& stored = app->boards.BoardTable.at(a.macText());
+  const StoredRecord& stored = app->boards.BoardTable.at(a.MacText());
   ASSERT_EQ(stored.size(), 87u);
   const Bytes whole = a.bytes();
   const Bytes expected_head(whole.begin(), whole.begin() + 82);
@@ -45,24 +45,24 @@ TEST_F(BoardDiscoveryTest, AnswersAreListedInArrivalOrderAndTheFirstIsShown) {
 
 TEST_F(BoardDiscoveryTest, DuplicateMacKeepsTheFirstRecordAndOneRow) {
   TestRecord again = a;
-  again.localIp = {10, 77, 0, 250};
-  answerAt(100, a);
-  answerAt(150, again);
+  again.local_ip = {10, 77, 0, 250};
+  AnswerAt(100, a);
+  AnswerAt(150, again);
   app->configuration.SearchBoards();
-  EXPECT_EQ(rowKeys(), std::vector<std::string>{a.macText()});
-  EXPECT_EQ(app->boards.BoardTable.at(a.macText())[7 + 3], 20);
+  EXPECT_EQ(RowKeys(), std::vector<std::string>{a.MacText()});
+  EXPECT_EQ(app->boards.BoardTable.at(a.MacText())[7 + 3], 20);
   EXPECT_EQ(app->boards.NextBoardIndex, 2);
 }
 
 TEST_F(BoardDiscoveryTest, LateAnswersCountUntilTheStateChanges) {
   app->configuration.SearchBoards();
-  fake.loop.scheduleAt(5000, [&] { udp().deliverDatagram(a.answer()); });
-  fake.loop.runUntil(5000);
-  EXPECT_EQ(rowKeys(), std::vector<std::string>{a.macText()});
+  fake.loop.ScheduleAt(5000, [&] { udp().DeliverDatagram(a.answer()); });
+  fake.loop.RunUntil(5000);
+  EXPECT_EQ(RowKeys(), std::vector<std::string>{a.MacText()});
 
   app->boards.OperationState = operation_state::kIdle;  // a status window was closed
-  udp().deliverDatagram(b.answer());
-  EXPECT_EQ(rowKeys(), std::vector<std::string>{a.macText()});
+  udp().DeliverDatagram(b.answer());
+  EXPECT_EQ(RowKeys(), std::vector<std::string>{a.MacText()});
 }
 
 TEST_F(BoardDiscoveryTest, AnIminIsTakenOnlyWhileSearching) {
@@ -73,20 +73,20 @@ TEST_F(BoardDiscoveryTest, AnIminIsTakenOnlyWhileSearching) {
     const TestRecord module =
         TestRecord::WithMac(static_cast<std::uint8_t>(0x30 + operation_state));
     app->boards.OperationState = operation_state;
-    udp().deliverDatagram(module.answer());
-    if (operation_state == operation_state::kSearching) expected.push_back(module.macText());
-    EXPECT_EQ(rowKeys(), expected);
+    udp().DeliverDatagram(module.answer());
+    if (operation_state == operation_state::kSearching) expected.push_back(module.MacText());
+    EXPECT_EQ(RowKeys(), expected);
     EXPECT_EQ(app->boards.BoardTable.size(), expected.size());
   }
 }
 
 TEST_F(BoardDiscoveryTest, EmptySearchLeavesNothingSelectedAndSaysNothing) {
-  answerAt(100, a);
+  AnswerAt(100, a);
   app->configuration.SearchBoards();
   ASSERT_EQ(app->boards.BoardSelected, kTrue);
 
   app->configuration.SearchBoards();
-  EXPECT_TRUE(rowKeys().empty());
+  EXPECT_TRUE(RowKeys().empty());
   EXPECT_TRUE(app->boards.BoardTable.empty());
   EXPECT_EQ(app->boards.BoardSelected, kFalse);
   EXPECT_EQ(app->boards.NextBoardIndex, 1);
@@ -95,21 +95,21 @@ TEST_F(BoardDiscoveryTest, EmptySearchLeavesNothingSelectedAndSaysNothing) {
   EXPECT_EQ(app->configuration.fields.txtIP.text(), "10.77.0.20");
   app->configuration.fields.Command2.click();
   EXPECT_EQ(udp().sent().size(), 2u);  // the two FINDs only
-  EXPECT_TRUE(statusWindows.shown.empty());
+  EXPECT_TRUE(status_windows.shown.empty());
 }
 
 TEST_F(BoardDiscoveryTest, ASearchInsideAnotherSearchsWaitRestartsTheSharedTimer) {
-  answerAt(100, a);
-  fake.loop.scheduleAt(1000, [&] { app->configuration.fields.Command1.click(); });
-  answerAt(1500, b);
+  AnswerAt(100, a);
+  fake.loop.ScheduleAt(1000, [&] { app->configuration.fields.Command1.click(); });
+  AnswerAt(1500, b);
 
   app->configuration.fields.Command1.click();
 
   // One tick, 2000 ms after the second start, ends both waits.
   EXPECT_EQ(fake.loop.now(), 3000);
   EXPECT_EQ(udp().sent().size(), 2u);
-  EXPECT_EQ(rowKeys(), std::vector<std::string>{b.macText()});
-  EXPECT_EQ(app->boards.SelectedBoardKey, b.macText());
+  EXPECT_EQ(RowKeys(), std::vector<std::string>{b.MacText()});
+  EXPECT_EQ(app->boards.SelectedBoardKey, b.MacText());
 }
 
 TEST_F(BoardDiscoveryTest, SearchShowsTheBrowserHintByTheModeShownBeforeTheWait) {
@@ -120,9 +120,9 @@ TEST_F(BoardDiscoveryTest, SearchShowsTheBrowserHintByTheModeShownBeforeTheWait)
   for (const auto& c : cases) {
     SettingsFields& f = app->configuration.fields;
     f.optClientMode.select(c.mode);
-    f.Label25.setVisible(!c.hint);
+    f.Label25.SetVisible(!c.hint);
     bool seen = false;
-    fake.loop.scheduleAfter(1, [&] {
+    fake.loop.ScheduleAfter(1, [&] {
       seen = true;
       EXPECT_EQ(f.Label25.visible(), c.hint) << "mode " << c.mode;
     });
@@ -134,23 +134,23 @@ TEST_F(BoardDiscoveryTest, SearchShowsTheBrowserHintByTheModeShownBeforeTheWait)
 TEST_F(BoardDiscoveryTest, AllZeroMacIsListed) {
   TestRecord zero;
   zero.mac = {0, 0, 0, 0, 0, 0};
-  answerAt(10, zero);
+  AnswerAt(10, zero);
   app->configuration.SearchBoards();
-  EXPECT_EQ(rowKeys(), std::vector<std::string>{"00:00:00:00:00:00"});
+  EXPECT_EQ(RowKeys(), std::vector<std::string>{"00:00:00:00:00:00"});
 }
 
 TEST_F(BoardDiscoveryTest, UnshowableRecordIsListedAndTheEditorSaysSo) {
   TestRecord odd = a;
-  odd.opMode = 3;
-  answerAt(10, odd);
-  answerAt(20, b);
+  odd.op_mode = 3;
+  AnswerAt(10, odd);
+  AnswerAt(20, b);
   app->configuration.SearchBoards();
-  EXPECT_EQ(rowKeys(), (std::vector<std::string>{a.macText(), b.macText()}));
+  EXPECT_EQ(RowKeys(), (std::vector<std::string>{a.MacText(), b.MacText()}));
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"Invalid parameter's value."});
 }
 
 TEST_F(BoardDiscoveryTest, BroadcastThatCannotBeSentIsReportedWithoutWaiting) {
-  udp().failNext("sendData", socket_error::kNetworkUnreachable);
+  udp().FailNext("sendData", socket_error::kNetworkUnreachable);
   app->configuration.fields.Command1.click();
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kSearchNotSent});
   EXPECT_EQ(fake.loop.now(), 0);
@@ -158,13 +158,13 @@ TEST_F(BoardDiscoveryTest, BroadcastThatCannotBeSentIsReportedWithoutWaiting) {
 
 TEST_F(BoardDiscoveryTest, RowsOfModulesOutsideEveryNetworkCarryTheWarning_ReadAtEachSearch) {
   TestRecord outside = c;
-  outside.localIp = {192, 168, 1, 50};
+  outside.local_ip = {192, 168, 1, 50};
   TestRecord second_lan = b;
-  second_lan.localIp = {10, 78, 0, 9};
+  second_lan.local_ip = {10, 78, 0, 9};
   const auto search = [&] {
-    answerAt(fake.loop.now() + 100, a);
-    answerAt(fake.loop.now() + 200, second_lan);
-    answerAt(fake.loop.now() + 300, outside);
+    AnswerAt(fake.loop.now() + 100, a);
+    AnswerAt(fake.loop.now() + 200, second_lan);
+    AnswerAt(fake.loop.now() + 300, outside);
     app->configuration.SearchBoards();
     std::vector<std::string> warnings;
     for (const ListRow& row : app->configuration.fields.ListBoards.rows()) {
@@ -179,7 +179,7 @@ TEST_F(BoardDiscoveryTest, RowsOfModulesOutsideEveryNetworkCarryTheWarning_ReadA
   fake.interfaces.interfaces.push_back(Lan("lan1", 3, "10.78.0.1/24"));
   EXPECT_EQ(search(), (std::vector<std::string>{"", "", flagged}));
   // The flag only warns: the module is listed, shown and saved like any other.
-  EXPECT_EQ(rowKeys(), (std::vector<std::string>{a.macText(), b.macText(), c.macText()}));
+  EXPECT_EQ(RowKeys(), (std::vector<std::string>{a.MacText(), b.MacText(), c.MacText()}));
   EXPECT_EQ(app->boards.BoardTable.size(), 3u);
 }
 

@@ -54,19 +54,19 @@ TEST_F(ConfigChannelTest, EachAnswerReachesTheWaitersOfItsTagAndMac) {
   long_imin.resize(1500, 0xEE);  // the rest of a long datagram never matters
 
   const InterfaceId wlan0{"wlan0", 3};
-  udp().deliverDatagram(a.answer("IMIN"), "10.77.0.10", wlan0);
-  udp().deliverDatagram(short_setc, "10.77.0.10");
-  udp().deliverDatagram(lower, "10.77.0.10");
-  udp().deliverDatagram(a.answer("SETT"), "10.77.0.10");  // our own request heard back
-  udp().deliverDatagram(b.answer("SETC"), "10.77.0.11");
-  udp().deliverDatagram(a.answer("SETC"), "10.77.0.10");
-  udp().deliverDatagram(long_imin, "10.77.0.11");
+  udp().DeliverDatagram(a.answer("IMIN"), "10.77.0.10", wlan0);
+  udp().DeliverDatagram(short_setc, "10.77.0.10");
+  udp().DeliverDatagram(lower, "10.77.0.10");
+  udp().DeliverDatagram(a.answer("SETT"), "10.77.0.10");  // our own request heard back
+  udp().DeliverDatagram(b.answer("SETC"), "10.77.0.11");
+  udp().DeliverDatagram(a.answer("SETC"), "10.77.0.10");
+  udp().DeliverDatagram(long_imin, "10.77.0.11");
 
-  EXPECT_EQ(any_imin.macs, (std::vector<std::string>{a.macText(), b.macText()}));
+  EXPECT_EQ(any_imin.macs, (std::vector<std::string>{a.MacText(), b.MacText()}));
   EXPECT_EQ(any_imin.senders, (std::vector<std::string>{"10.77.0.10", "10.77.0.11"}));
   EXPECT_EQ(any_imin.interfaces, (std::vector<InterfaceId>{wlan0, InterfaceId{}}));
-  EXPECT_EQ(any_setc.macs, (std::vector<std::string>{b.macText(), a.macText()}));
-  EXPECT_EQ(setc_of_a.macs, (std::vector<std::string>{a.macText()}));
+  EXPECT_EQ(any_setc.macs, (std::vector<std::string>{b.MacText(), a.MacText()}));
+  EXPECT_EQ(setc_of_a.macs, (std::vector<std::string>{a.MacText()}));
 }
 
 TEST_F(ConfigChannelTest, RecordBufferIsTheAnswersRecordThenZeros) {
@@ -75,7 +75,7 @@ TEST_F(ConfigChannelTest, RecordBufferIsTheAnswersRecordThenZeros) {
   std::optional<RecordBuffer> got;
   const auto waiter = channel.Wait(AnswerKind::kImin, std::nullopt,
                                    [&](const ConfigArrival& arrival) { got = arrival.record; });
-  udp().deliverDatagram(answer);
+  udp().DeliverDatagram(answer);
   ASSERT_TRUE(got.has_value());
   for (std::size_t i = 0; i < 82; ++i) EXPECT_EQ((*got)[i], answer[i + 4]) << i;
   for (std::size_t i = 82; i < got->size(); ++i) EXPECT_EQ((*got)[i], 0) << i;
@@ -100,13 +100,13 @@ TEST_F(ConfigChannelTest, EndedWaitersHearNothingAndAFailingOneCostsTheOthersNot
   });
   auto recorded = Record(AnswerKind::kImin, std::nullopt, first);
 
-  EXPECT_NO_THROW(udp().deliverDatagram(TestRecord::WithMac(1).answer()));
+  EXPECT_NO_THROW(udp().DeliverDatagram(TestRecord::WithMac(1).answer()));
   recorded.reset();
-  EXPECT_NO_THROW(udp().deliverDatagram(TestRecord::WithMac(2).answer()));
+  EXPECT_NO_THROW(udp().DeliverDatagram(TestRecord::WithMac(2).answer()));
 
   EXPECT_EQ(self_calls, 1);
   EXPECT_EQ(first.macs.size(), 1u);
-  EXPECT_EQ(second.macs, std::vector<std::string>{TestRecord::WithMac(2).macText()});
+  EXPECT_EQ(second.macs, std::vector<std::string>{TestRecord::WithMac(2).MacText()});
   EXPECT_EQ(fake.diagnostics.warnings,
             std::vector<std::string>{"WinsockUDP_DataArrival: unexpected failure: table full"});
 
@@ -137,14 +137,14 @@ TEST(ConfigChannelBindTest, BoundOnceWithTheBroadcastRemote) {
   channel.Bind();
   EXPECT_NO_THROW(channel.Bind());
   FakeSocket& udp = fake.sockets.socket("WinsockUDP");
-  EXPECT_EQ(udp.protocol(), SocketProtocol::Udp);
+  EXPECT_EQ(udp.protocol(), SocketProtocol::kUdp);
   EXPECT_EQ(udp.state(), socket_state::kOpen);
   EXPECT_EQ(udp.localPort(), 5001);
   EXPECT_EQ(udp.remoteHost(), "255.255.255.255");
   EXPECT_EQ(udp.remotePort(), 1460);
 
   FakePlatform held;
-  held.sockets.holdPort("WinsockUDP");
+  held.sockets.HoldPort("WinsockUDP");
   ConfigChannel refused{held.sockets, held.interfaces, held.diagnostics};
   try {
     refused.Bind();
@@ -165,7 +165,7 @@ TEST_F(ConfigChannelTest, ARouteNarrowsTheMessageToItsBoardsInterface) {
       EXPECT_EQ(udp().sent()[i].remoteHost, "255.255.255.255");
       EXPECT_EQ(udp().sent()[i].remotePort, 1460);
       EXPECT_EQ(udp().sent()[i].data, message);
-      indexes.push_back(udp().sent()[i].interfaceIndex);
+      indexes.push_back(udp().sent()[i].interface_index);
     }
     return indexes;
   };
@@ -185,7 +185,7 @@ TEST_F(ConfigChannelTest, ARouteNarrowsTheMessageToItsBoardsInterface) {
     SCOPED_TRACE(c.name);
     const std::size_t before = udp().sent().size();
     for (int i = 0; i < c.failures; ++i)
-      udp().failNext("sendData", socket_error::kNetworkUnreachable);
+      udp().FailNext("sendData", socket_error::kNetworkUnreachable);
     channel.Send(message, c.route);
     EXPECT_EQ(indexes_of(before), c.interfaces);
   }

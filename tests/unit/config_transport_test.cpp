@@ -44,19 +44,19 @@ class ConfigTransportTest : public ::testing::Test {
   FakeSocket& direct() { return fake.sockets.socket(kDirectName); }
   void OpenConnectedDirect() {
     transport.OpenDirect();
-    direct().completeConnect();
+    direct().CompleteConnect();
   }
 
   FakePlatform fake;
   std::vector<RecordBuffer> added;    // IMIN records
   std::vector<RecordBuffer> updated;  // SETC records
-  std::function<void(const RecordBuffer&)> onAdd;
+  std::function<void(const RecordBuffer&)> on_add;
   ConfigChannel channel{fake.sockets, fake.interfaces, fake.diagnostics};
   ConfigTransport transport{fake.platform, channel};
   std::unique_ptr<ConfigChannel::Waiter> imin =
       channel.Wait(AnswerKind::kImin, std::nullopt, [this](const ConfigArrival& a) {
         added.push_back(a.record);
-        if (onAdd) onAdd(a.record);
+        if (on_add) on_add(a.record);
       });
   std::unique_ptr<ConfigChannel::Waiter> setc =
       channel.Wait(AnswerKind::kSetc, std::nullopt,
@@ -121,7 +121,7 @@ TEST_F(ConfigTransportTest, UdpAnswersReachTheOperationsWaitingForTheirTag) {
     added.clear();
     updated.clear();
 
-    udp().deliverDatagram(datagram.bytes);
+    udp().DeliverDatagram(datagram.bytes);
 
     const std::vector<RecordBuffer> none;
     const auto expected = [&](bool accepted) {
@@ -137,16 +137,16 @@ TEST_F(ConfigTransportTest, UdpFailuresLoseOnlyTheirDatagram) {
   channel.Bind();  // datagrams reach a bound socket only
   const Bytes answer = Message("IMIN", 90);
 
-  udp().failNext("getData");
-  EXPECT_NO_THROW(udp().deliverDatagram(answer));
+  udp().FailNext("getData");
+  EXPECT_NO_THROW(udp().DeliverDatagram(answer));
   EXPECT_TRUE(added.empty());
 
-  udp().failNext("getData");
-  EXPECT_NO_THROW(udp().deliverDatagram(Message("IMIN", 40)));
+  udp().FailNext("getData");
+  EXPECT_NO_THROW(udp().DeliverDatagram(Message("IMIN", 40)));
 
-  onAdd = [](const RecordBuffer&) { throw std::runtime_error("board table full"); };
-  EXPECT_NO_THROW(udp().deliverDatagram(answer));
-  EXPECT_NO_THROW(udp().deliverDatagram(answer));
+  on_add = [](const RecordBuffer&) { throw std::runtime_error("board table full"); };
+  EXPECT_NO_THROW(udp().DeliverDatagram(answer));
+  EXPECT_NO_THROW(udp().DeliverDatagram(answer));
 
   EXPECT_EQ(added, (std::vector<RecordBuffer>{ExpectedBuffer(answer), ExpectedBuffer(answer)}));
   EXPECT_TRUE(fake.dialogs.messages.empty());
@@ -156,11 +156,11 @@ TEST_F(ConfigTransportTest, DirectRecordInPiecesIsLostAndTheConnectionStaysOpen)
   OpenConnectedDirect();
   const Bytes answer = Message("IMIN", 90);
 
-  direct().deliverStream(Bytes(answer.begin(), answer.begin() + 50));
-  direct().deliverStream(Bytes(answer.begin() + 50, answer.end()));
+  direct().DeliverStream(Bytes(answer.begin(), answer.begin() + 50));
+  direct().DeliverStream(Bytes(answer.begin() + 50, answer.end()));
 
   EXPECT_TRUE(added.empty());
-  EXPECT_EQ(direct().closeCalls(), 0);
+  EXPECT_EQ(direct().CloseCalls(), 0);
   EXPECT_EQ(direct().state(), socket_state::kConnected);
   EXPECT_EQ(direct().bytesReceived(), 0);
   EXPECT_TRUE(fake.dialogs.messages.empty());
@@ -183,14 +183,14 @@ TEST_F(ConfigTransportTest, DirectWholeRecordIsParsedAndClosesTheConnection) {
     added.clear();
     updated.clear();
     OpenConnectedDirect();
-    const int closes_before = direct().closeCalls();
+    const int closes_before = direct().CloseCalls();
 
-    direct().deliverStream(c.bytes);
+    direct().DeliverStream(c.bytes);
 
     const std::vector<RecordBuffer> one{ExpectedBuffer(c.bytes)};
     EXPECT_EQ(added, c.add ? one : std::vector<RecordBuffer>{});
     EXPECT_EQ(updated, c.update ? one : std::vector<RecordBuffer>{});
-    EXPECT_EQ(direct().closeCalls(), closes_before + 1);
+    EXPECT_EQ(direct().CloseCalls(), closes_before + 1);
     EXPECT_EQ(direct().state(), socket_state::kClosed);
   }
   EXPECT_TRUE(fake.dialogs.messages.empty());
@@ -199,27 +199,27 @@ TEST_F(ConfigTransportTest, DirectWholeRecordIsParsedAndClosesTheConnection) {
 TEST_F(ConfigTransportTest, DirectFailureAsksForARetryAndKeepsTheConnection) {
   OpenConnectedDirect();
 
-  direct().failNext("getData");
-  direct().deliverStream(Message("IMIN", 90));
-  direct().failNext("getData");
-  direct().deliverStream(Message("IMIN", 10));  // a short piece whose read fails
-  onAdd = [](const RecordBuffer&) { throw std::runtime_error("no room"); };
-  direct().deliverStream(Message("IMIN", 90));
+  direct().FailNext("getData");
+  direct().DeliverStream(Message("IMIN", 90));
+  direct().FailNext("getData");
+  direct().DeliverStream(Message("IMIN", 10));  // a short piece whose read fails
+  on_add = [](const RecordBuffer&) { throw std::runtime_error("no room"); };
+  direct().DeliverStream(Message("IMIN", 90));
 
   ASSERT_EQ(fake.dialogs.messages.size(), 3u);
   for (const auto& message : fake.dialogs.messages) {
     EXPECT_EQ(message.text, "Retry, please");
     EXPECT_EQ(message.title, "Lanthorn Configurator");
-    EXPECT_EQ(message.buttons, MessageButtons::Ok);
+    EXPECT_EQ(message.buttons, MessageButtons::kOk);
   }
-  EXPECT_EQ(direct().closeCalls(), 0);
+  EXPECT_EQ(direct().CloseCalls(), 0);
   EXPECT_EQ(direct().state(), socket_state::kConnected);
 }
 
 TEST_F(ConfigTransportTest, DirectErrorClosesTheConnection) {
   OpenConnectedDirect();
-  direct().raiseError(socket_error::kConnectionReset, "Connection reset");
-  EXPECT_EQ(direct().closeCalls(), 1);
+  direct().RaiseError(socket_error::kConnectionReset, "Connection reset");
+  EXPECT_EQ(direct().CloseCalls(), 1);
   EXPECT_EQ(direct().state(), socket_state::kClosed);
   EXPECT_TRUE(fake.dialogs.messages.empty());
 }
@@ -235,11 +235,11 @@ TEST_F(ConfigTransportTest, OpenDirectReadsTheRelayHostEachTime) {
   transport.CloseDirect();
   EXPECT_EQ(direct().state(), socket_state::kClosed);
 
-  fake.settings.saveSetting("ZANTE", "startup", "DirectRelayHost", "10.77.0.9");
+  fake.settings.SaveSetting("ZANTE", "startup", "DirectRelayHost", "10.77.0.9");
   transport.OpenDirect();
   EXPECT_EQ(direct().remoteHost(), "10.77.0.9");
   EXPECT_EQ(direct().remotePort(), 1461);
-  EXPECT_EQ(direct().connectCalls(), 2);
+  EXPECT_EQ(direct().ConnectCalls(), 2);
 }
 
 TEST_F(ConfigTransportTest, BroadcastSetsTheRemoteEveryTime) {
@@ -262,7 +262,7 @@ TEST_F(ConfigTransportTest, BroadcastSetsTheRemoteEveryTime) {
   EXPECT_EQ(udp().sent()[1].remotePort, 1460);
   EXPECT_EQ(udp().sent()[1].data, sett);
 
-  udp().failNext("sendData", socket_error::kNetworkUnreachable);
+  udp().FailNext("sendData", socket_error::kNetworkUnreachable);
   EXPECT_THROW(channel.Send(find), SocketError);
 }
 
@@ -284,18 +284,18 @@ TEST_F(ConfigTransportTest, WithSeveralNetworksEachInterfaceSendsTheMessageOnce)
     EXPECT_EQ(udp().sent()[i].remotePort, 1460);
     EXPECT_EQ(udp().sent()[i].data, sett);
   }
-  EXPECT_EQ(udp().sent()[0].interfaceIndex, 2);
-  EXPECT_EQ(udp().sent()[1].interfaceIndex, 3);
+  EXPECT_EQ(udp().sent()[0].interface_index, 2);
+  EXPECT_EQ(udp().sent()[1].interface_index, 3);
 
   // One network that cannot send does not keep the message from the other.
-  udp().failNext("sendData", socket_error::kNetworkUnreachable);
+  udp().FailNext("sendData", socket_error::kNetworkUnreachable);
   EXPECT_NO_THROW(channel.Send(sett));
   ASSERT_EQ(udp().sent().size(), 3u);
-  EXPECT_EQ(udp().sent()[2].interfaceIndex, 3);
+  EXPECT_EQ(udp().sent()[2].interface_index, 3);
 
   // Not one sent: the sender hears of it.
-  udp().failNext("sendData", socket_error::kNetworkUnreachable);
-  udp().failNext("sendData", socket_error::kNetworkUnreachable);
+  udp().FailNext("sendData", socket_error::kNetworkUnreachable);
+  udp().FailNext("sendData", socket_error::kNetworkUnreachable);
   try {
     channel.Send(sett);
     ADD_FAILURE() << "a broadcast that went nowhere succeeded";
@@ -309,7 +309,7 @@ TEST_F(ConfigTransportTest, WithOneNetworkOrNoneTheSystemRoutesTheOneBroadcast) 
   using testing::Loopback;
   channel.Bind();
   InterfaceAddress tunnel = Lan("tun0", 7, "10.8.0.2/24");
-  tunnel.canBroadcast = false;
+  tunnel.can_broadcast = false;
   const std::vector<std::vector<InterfaceAddress>> pcs = {
       {Loopback(), Lan("eth0", 2, "192.168.1.7/24")},
       {Loopback(), Lan("eth0", 2, "192.168.1.7/24"), tunnel},
@@ -322,7 +322,7 @@ TEST_F(ConfigTransportTest, WithOneNetworkOrNoneTheSystemRoutesTheOneBroadcast) 
     channel.Send({'F', 'I', 'N', 'D'});
     ASSERT_EQ(udp().sent().size(), before + 1);
     EXPECT_EQ(udp().sent().back().remoteHost, "255.255.255.255");
-    EXPECT_EQ(udp().sent().back().interfaceIndex, 0);
+    EXPECT_EQ(udp().sent().back().interface_index, 0);
   }
 }
 

@@ -15,13 +15,13 @@ TEST(ControlsTest, ChangesAreClicksOnlyWhenTheValueChanges) {
   check.clicked.connect([&] { ++check_clicks; });
   combo.clicked.connect([&] { ++combo_clicks; });
   options.clicked.connect([&](int index) { option_clicks.push_back(index); });
-  combo.addItem("7", 7);
-  combo.addItem("8", 8);
+  combo.AddItem("7", 7);
+  combo.AddItem("8", 8);
 
-  check.setValue(1);
-  check.setValue(1);
-  combo.selectText("8");
-  combo.setListIndex(1);
+  check.SetValue(1);
+  check.SetValue(1);
+  combo.SelectText("8");
+  combo.SetListIndex(1);
   options.select(1);
   options.select(1);
   options.select(0);
@@ -33,25 +33,25 @@ TEST(ControlsTest, ChangesAreClicksOnlyWhenTheValueChanges) {
 
 TEST(ControlsTest, ComboBoxFailsWithoutTheAskedEntry) {
   ComboBox combo{"combo"};
-  combo.addItem("None", 0);
-  EXPECT_THROW(combo.selectedData(), ControlError);
-  EXPECT_THROW(combo.selectText("none"), ControlError);
-  combo.selectText("None");
-  EXPECT_EQ(combo.selectedData(), 0);
+  combo.AddItem("None", 0);
+  EXPECT_THROW(combo.SelectedData(), ControlError);
+  EXPECT_THROW(combo.SelectText("none"), ControlError);
+  combo.SelectText("None");
+  EXPECT_EQ(combo.SelectedData(), 0);
   combo.clear();
-  EXPECT_EQ(combo.listIndex(), -1);
-  EXPECT_THROW(combo.setListIndex(0), ControlError);
+  EXPECT_EQ(combo.ListIndex(), -1);
+  EXPECT_THROW(combo.SetListIndex(0), ControlError);
 }
 
 TEST(ControlsTest, ListViewInsertsAtOneBasedPositions) {
   ListView list{"list"};
-  list.addRow(1, "B", "B");
-  list.addRow(2, "C", "C");
-  list.addRow(2, "A", "A");
+  list.AddRow(1, "B", "B");
+  list.AddRow(2, "C", "C");
+  list.AddRow(2, "A", "A");
   ASSERT_EQ(list.rows().size(), 3u);
   EXPECT_EQ(list.rows()[1].key, "A");
-  EXPECT_THROW(list.addRow(5, "X", "X"), ControlError);
-  EXPECT_THROW(list.addRow(0, "X", "X"), ControlError);
+  EXPECT_THROW(list.AddRow(5, "X", "X"), ControlError);
+  EXPECT_THROW(list.AddRow(0, "X", "X"), ControlError);
 }
 
 }  // namespace

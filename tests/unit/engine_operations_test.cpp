@@ -28,8 +28,8 @@ class EngineTest : public ::testing::Test {
 
   FakeSocket& udp() { return fake.sockets.socket("WinsockUDP"); }
   void AnswerAt(std::int64_t time, const TestRecord& module, const std::string& tag) {
-    fake.loop.scheduleAt(time,
-                         [this, bytes = module.answer(tag)] { udp().deliverDatagram(bytes); });
+    fake.loop.ScheduleAt(time,
+                         [this, bytes = module.answer(tag)] { udp().DeliverDatagram(bytes); });
   }
   std::vector<Bytes> Sent() {
     std::vector<Bytes> out;
@@ -72,17 +72,17 @@ TEST_F(EngineTest, DiscoveryListsEachModuleOnceInArrivalOrderForTheWaitGiven) {
 
   discovery.Start({2000, true});
   EXPECT_EQ(Sent(), std::vector<Bytes>{Bytes({'F', 'I', 'N', 'D'})});
-  fake.loop.runUntil(5000);
+  fake.loop.RunUntil(5000);
 
-  EXPECT_EQ(log.found, (std::vector<std::string>{b.macText() + "@10", a.macText() + "@20",
-                                                 c.macText() + "@1999"}));
+  EXPECT_EQ(log.found, (std::vector<std::string>{b.MacText() + "@10", a.MacText() + "@20",
+                                                 c.MacText() + "@1999"}));
   EXPECT_EQ(log.ends, std::vector<std::string>{"over@2000"});
   ASSERT_EQ(discovery.found().size(), 3u);
   RecordBuffer first{};
   const Bytes answer = b.answer("IMIN");
   std::copy(answer.begin() + 4, answer.end(), first.begin());
   EXPECT_EQ(discovery.found()[0].record, first);
-  EXPECT_EQ(MacKeyText(discovery.found()[0].mac()), b.macText());
+  EXPECT_EQ(MacKeyText(discovery.found()[0].mac()), b.MacText());
   EXPECT_FALSE(discovery.running());
 }
 
@@ -95,22 +95,22 @@ TEST_F(EngineTest, AnswersLostToAFullBufferAreAskedForAgain_EachModuleStaysOneRo
   // d's answer and another are lost; the system tells with the next datagram read, c's.
   AnswerAt(10, a, "IMIN");
   AnswerAt(20, b, "IMIN");
-  fake.loop.scheduleAt(30, [this] { udp().loseDatagrams(2); });
+  fake.loop.ScheduleAt(30, [this] { udp().LoseDatagrams(2); });
   AnswerAt(40, c, "IMIN");
   // Every module answers the second FIND, which goes out 300 ms after the first.
   std::vector<std::size_t> finds_at;
   for (std::int64_t t : {299, 301}) {
-    fake.loop.scheduleAt(t, [this, &finds_at] { finds_at.push_back(Sent().size()); });
+    fake.loop.ScheduleAt(t, [this, &finds_at] { finds_at.push_back(Sent().size()); });
   }
   for (const TestRecord* module : {&a, &b, &c, &d}) AnswerAt(350, *module, "IMIN");
 
   discovery.Start({2000, true});
-  fake.loop.runUntil(5000);
+  fake.loop.RunUntil(5000);
 
   EXPECT_EQ(finds_at, (std::vector<std::size_t>{1, 2}));
   EXPECT_EQ(Sent(), (std::vector<Bytes>(2, BuildFindMessage())));
-  EXPECT_EQ(log.found, (std::vector<std::string>{a.macText() + "@10", b.macText() + "@20",
-                                                 c.macText() + "@40", d.macText() + "@350"}));
+  EXPECT_EQ(log.found, (std::vector<std::string>{a.MacText() + "@10", b.MacText() + "@20",
+                                                 c.MacText() + "@40", d.MacText() + "@350"}));
   EXPECT_EQ(discovery.lost(), 2u);
   EXPECT_EQ(discovery.recovered(), 1u);
 }
@@ -121,10 +121,10 @@ TEST_F(EngineTest, DiscoveryAsksAgainOnlyForNewLossesEvery300msAtMostAndNotLate)
   Discovery discovery(channel, fake.loop, log);
   std::vector<std::size_t> finds;
   const auto count_at = [&](std::int64_t t) {
-    fake.loop.scheduleAt(t, [this, &finds] { finds.push_back(Sent().size()); });
+    fake.loop.ScheduleAt(t, [this, &finds] { finds.push_back(Sent().size()); });
   };
   const auto lose_at = [this](std::int64_t t) {
-    fake.loop.scheduleAt(t, [this] { udp().loseDatagrams(1); });
+    fake.loop.ScheduleAt(t, [this] { udp().LoseDatagrams(1); });
   };
   lose_at(50);    // asked again at 300, 300 ms after the first FIND
   lose_at(120);   // the same ask covers it
@@ -133,17 +133,17 @@ TEST_F(EngineTest, DiscoveryAsksAgainOnlyForNewLossesEvery300msAtMostAndNotLate)
   for (std::int64_t t : {299, 301, 599, 601, 1999}) count_at(t);
 
   discovery.Start({2000, true});
-  fake.loop.runUntil(5000);
+  fake.loop.RunUntil(5000);
   EXPECT_EQ(finds, (std::vector<std::size_t>{1, 2, 2, 3, 3}));
   EXPECT_EQ(discovery.lost(), 3u);
 
   // Without losses, one FIND; a search that sends no FIND never asks again.
   discovery.Start({2000, true});
-  fake.loop.runFor(3000);
+  fake.loop.RunFor(3000);
   EXPECT_EQ(Sent().size(), 4u);
   discovery.Start({2000, false});
   lose_at(fake.loop.now() + 10);
-  fake.loop.runFor(3000);
+  fake.loop.RunFor(3000);
   EXPECT_EQ(Sent().size(), 4u);
   EXPECT_EQ(discovery.lost(), 0u);
 }
@@ -154,7 +154,7 @@ TEST_F(EngineTest, DiscoveryCancelledOrRestartedReportsCancelledAndNothingAfter)
   Discovery discovery(channel, fake.loop, log);
   discovery.Start({0, true});  // no time limit
   AnswerAt(100, TestRecord::WithMac(1), "IMIN");
-  fake.loop.runUntil(50000);
+  fake.loop.RunUntil(50000);
   EXPECT_EQ(log.found.size(), 1u);
   EXPECT_TRUE(log.ends.empty());
 
@@ -162,22 +162,22 @@ TEST_F(EngineTest, DiscoveryCancelledOrRestartedReportsCancelledAndNothingAfter)
   discovery.Start({2000, true});
   EXPECT_EQ(log.ends, std::vector<std::string>{"cancelled@50000"});
   AnswerAt(50100, TestRecord::WithMac(1), "IMIN");
-  fake.loop.runUntil(50200);
+  fake.loop.RunUntil(50200);
   EXPECT_EQ(log.found.size(), 2u);
 
   discovery.Cancel();
   discovery.Cancel();  // harmless
   AnswerAt(50300, TestRecord::WithMac(2), "IMIN");
-  fake.loop.runUntil(60000);
+  fake.loop.RunUntil(60000);
   EXPECT_EQ(log.found.size(), 2u);
   EXPECT_EQ(log.ends, (std::vector<std::string>{"cancelled@50000", "cancelled@50200"}));
 
   // FIND that cannot go out: nothing runs, nothing is reported.
-  udp().failNext("sendData", socket_error::kNetworkUnreachable);
+  udp().FailNext("sendData", socket_error::kNetworkUnreachable);
   EXPECT_THROW(discovery.Start({2000, true}), SocketError);
   EXPECT_FALSE(discovery.running());
   AnswerAt(60100, TestRecord::WithMac(3), "IMIN");
-  fake.loop.runUntil(70000);
+  fake.loop.RunUntil(70000);
   EXPECT_EQ(log.found.size(), 2u);
   EXPECT_EQ(log.ends.size(), 2u);
 }
@@ -199,10 +199,10 @@ SettingsValues ValuesOf(const TestRecord& r) {
   v.packing_time = "100";
   v.packing_size = "64";
   v.packing_char = "0D";
-  v.baud_code = r.baudCode;
-  v.data_bits = r.dataBits;
+  v.baud_code = r.baud_code;
+  v.data_bits = r.data_bits;
   v.parity = r.parity;
-  v.stop_bits = r.stopBits;
+  v.stop_bits = r.stop_bits;
   v.flow_control = r.flow;
   return v;
 }
@@ -359,12 +359,12 @@ TEST_F(EngineTest, SettingsWriteSendsOneNormalisedSettAndTakesOnlyItsModulesSetc
   AnswerAt(200, a, "IMIN");
   AnswerAt(300, a, "SETC");
   AnswerAt(400, a, "SETC");
-  fake.loop.runUntil(5000);
+  fake.loop.RunUntil(5000);
   ASSERT_EQ(log.results.size(), 1u);
   EXPECT_EQ(log.results[0].outcome, SettingsWriteResult::Outcome::kConfirmed);
   EXPECT_EQ(log.times[0], 300);
   ASSERT_TRUE(log.results[0].answer.has_value());
-  EXPECT_EQ(MacKeyText(log.results[0].answer->mac()), a.macText());
+  EXPECT_EQ(MacKeyText(log.results[0].answer->mac()), a.MacText());
 }
 
 TEST_F(EngineTest, SettingsWriteEndsOnceByTimeOrCancelAndNothingAfter) {
@@ -375,17 +375,17 @@ TEST_F(EngineTest, SettingsWriteEndsOnceByTimeOrCancelAndNothingAfter) {
 
   write.Start(BoardConfig::Decode(a.bytes()), {1000, true, std::nullopt});
   AnswerAt(1200, a, "SETC");  // late
-  fake.loop.runUntil(2000);
+  fake.loop.RunUntil(2000);
   ASSERT_EQ(log.results.size(), 1u);
   EXPECT_EQ(log.results[0].outcome, SettingsWriteResult::Outcome::kNoAnswer);
   EXPECT_EQ(log.times[0], 1000);
 
   write.Start(BoardConfig::Decode(a.bytes()), {0, true, std::nullopt});
-  fake.loop.runUntil(60000);
+  fake.loop.RunUntil(60000);
   EXPECT_EQ(log.results.size(), 1u);  // no time limit
   write.Cancel();
   AnswerAt(60100, a, "SETC");
-  fake.loop.runUntil(61000);
+  fake.loop.RunUntil(61000);
   ASSERT_EQ(log.results.size(), 2u);
   EXPECT_EQ(log.results[1].outcome, SettingsWriteResult::Outcome::kCancelled);
 }
@@ -405,7 +405,7 @@ TEST_F(EngineTest, OneWriteOrFirmwareSendPerModule) {
 
   // A SETT that could not go out leaves the module free.
   first.Cancel();
-  udp().failNext("sendData");
+  udp().FailNext("sendData");
   EXPECT_THROW(first.Start(BoardConfig::Decode(a.bytes()), {0, true, std::nullopt}), SocketError);
   EXPECT_FALSE(first.running());
   EXPECT_NO_THROW(FirmwareSend(channel, BoardConfig::Decode(a.bytes())));
@@ -461,7 +461,7 @@ TEST_F(EngineTest, FirmwareVerdictFollowsHowTheConnectionEnds) {
     if (verdict != FirmwareVerdict::kPending) {
       EXPECT_EQ(send.ConnectionEnded(0), FirmwareVerdict::kPending);
       EXPECT_EQ(send.Fail(), FirmwareVerdict::kPending);
-      if (send.moreChunks()) {
+      if (send.MoreChunks()) {
         EXPECT_THROW(send.NextChunk(), FileError);
       }
     }
@@ -472,14 +472,14 @@ TEST_F(EngineTest, FirmwareStreamIsTheLengthThenChunksDueFromEachHandOver) {
   FirmwareSend send(channel, BoardConfig::Decode(TestRecord().bytes()));
   EXPECT_EQ(send.Begin(std::make_unique<MemoryReader>(Bytes(3000, 7)), 1000),
             (Bytes{0x00, 0x00, 0x0B, 0xB8}));
-  EXPECT_EQ(send.lengthCheckDue(), 1300);
+  EXPECT_EQ(send.LengthCheckDue(), 1300);
   std::vector<std::size_t> sizes;
   std::vector<double> dues;
   double now = 1300;
-  while (send.moreChunks()) {
-    dues.push_back(send.nextChunkDue());
+  while (send.MoreChunks()) {
+    dues.push_back(send.NextChunkDue());
     sizes.push_back(send.NextChunk().size());
-    now = send.nextChunkDue() + 40;  // each hand-over 40 ms late
+    now = send.NextChunkDue() + 40;  // each hand-over 40 ms late
     send.ChunkHandedOver(now);
   }
   EXPECT_EQ(sizes, (std::vector<std::size_t>{1024, 1024, 952}));
@@ -516,14 +516,14 @@ class RunnerTest : public EngineTest {
   RunnerTest() {
     log.loop = &fake.loop;
     // Each module accepts its connection 100 ms after the connect, unless told to refuse.
-    fake.sockets.onConnect([this](FakeSocket& socket) {
+    fake.sockets.OnConnect([this](FakeSocket& socket) {
       connects[socket.name()] = fake.loop.now();
       const bool refuse = refused.count(socket.remoteHost()) != 0;
-      fake.loop.scheduleAfter(100, [&socket, refuse] {
+      fake.loop.ScheduleAfter(100, [&socket, refuse] {
         if (refuse) {
-          socket.raiseError();
+          socket.RaiseError();
         } else {
-          socket.completeConnect();
+          socket.CompleteConnect();
         }
       });
     });
@@ -532,7 +532,7 @@ class RunnerTest : public EngineTest {
     return {BoardConfig::Decode(module.bytes()), host, std::nullopt};
   }
   FakeSocket& stream(const TestRecord& module) {
-    return fake.sockets.socket("firmware " + module.macText());
+    return fake.sockets.socket("firmware " + module.MacText());
   }
 
   RunnerLog log;
@@ -551,17 +551,17 @@ TEST_F(RunnerTest, TwoModulesAtOnceEachGetTheirOwnStreamAtThePace) {
   const TestRecord a = TestRecord::WithMac(0x0A), b = TestRecord::WithMac(0x0B);
   const Bytes image_a = Image(3000, 1), image_b = Image(2048, 2);
   runner.Start(Target(a, "10.77.0.10"), std::make_unique<MemoryReader>(image_a));
-  fake.loop.runUntil(250);
+  fake.loop.RunUntil(250);
   runner.Start(Target(b, "10.77.0.11"), std::make_unique<MemoryReader>(image_b));
   EXPECT_EQ(runner.running(), 2u);
   // One FIRS each, with its record.
   EXPECT_EQ(Sent(), (std::vector<Bytes>{BuildFirsMessage(BoardConfig::Decode(a.bytes())),
                                         BuildFirsMessage(BoardConfig::Decode(b.bytes()))}));
-  fake.loop.runUntil(20000);
+  fake.loop.RunUntil(20000);
 
   for (const auto& [module, image, start, host] :
        {std::tuple{a, image_a, 0, "10.77.0.10"}, std::tuple{b, image_b, 250, "10.77.0.11"}}) {
-    SCOPED_TRACE(module.macText());
+    SCOPED_TRACE(module.MacText());
     FakeSocket& socket = stream(module);
     EXPECT_EQ(socket.remoteHost(), host);
     EXPECT_EQ(socket.remotePort(), 1470);
@@ -583,13 +583,13 @@ TEST_F(RunnerTest, TwoModulesAtOnceEachGetTheirOwnStreamAtThePace) {
     for (std::size_t k = 1; k <= chunks; ++k) {
       expected_progress.push_back(std::min<std::uint64_t>(k * 1024, image.size()));
     }
-    EXPECT_EQ(log.progress[module.macText()], expected_progress);
+    EXPECT_EQ(log.progress[module.MacText()], expected_progress);
     // The module never closes: the end wait, 3000 ms after the last chunk, decides.
     const std::int64_t last_chunk =
         start + 500 + 100 + 300 + 500 * static_cast<std::int64_t>(chunks);
-    ASSERT_EQ(log.results[module.macText()].size(), 1u);
-    EXPECT_EQ(log.results[module.macText()][0].outcome, FirmwareOutcome::kDelivered);
-    EXPECT_EQ(log.results[module.macText()][0].time, last_chunk + 3000);
+    ASSERT_EQ(log.results[module.MacText()].size(), 1u);
+    EXPECT_EQ(log.results[module.MacText()][0].outcome, FirmwareOutcome::kDelivered);
+    EXPECT_EQ(log.results[module.MacText()][0].time, last_chunk + 3000);
     EXPECT_EQ(socket.state(), socket_state::kClosed);
   }
   EXPECT_EQ(runner.running(), 0u);
@@ -606,30 +606,30 @@ TEST_F(RunnerTest, OneFailingOrCancelledSendCostsTheOthersNothing) {
   EXPECT_THROW(runner.Start(Target(a, "10.77.0.10"), std::make_unique<MemoryReader>(Bytes(5))),
                ModuleBusy);
   // c hangs up after its first chunk; d is cancelled after its second.
-  fake.loop.scheduleAt(1500, [this, &c] { stream(c).peerClose(); });
-  fake.loop.scheduleAt(1950, [this, &d] { runner.Cancel(d.mac); });
-  fake.loop.runUntil(20000);
+  fake.loop.ScheduleAt(1500, [this, &c] { stream(c).PeerClose(); });
+  fake.loop.ScheduleAt(1950, [this, &d] { runner.Cancel(d.mac); });
+  fake.loop.RunUntil(20000);
 
   const auto outcome = [&](const TestRecord& m) {
-    EXPECT_EQ(log.results[m.macText()].size(), 1u) << m.macText();
-    return log.results[m.macText()].at(0).outcome;
+    EXPECT_EQ(log.results[m.MacText()].size(), 1u) << m.MacText();
+    return log.results[m.MacText()].at(0).outcome;
   };
   EXPECT_EQ(outcome(a), FirmwareOutcome::kDelivered);
   EXPECT_EQ(outcome(b), FirmwareOutcome::kFailed);
   EXPECT_EQ(outcome(c), FirmwareOutcome::kFailed);
   EXPECT_EQ(outcome(d), FirmwareOutcome::kCancelled);
-  EXPECT_EQ(log.results[d.macText()][0].detail, "cancelled");
+  EXPECT_EQ(log.results[d.MacText()][0].detail, "cancelled");
   EXPECT_EQ(stream(a).sent().size(), 4u);
   EXPECT_TRUE(stream(b).sent().empty());
   EXPECT_EQ(stream(c).sent().size(), 2u);  // the length and one chunk
   EXPECT_EQ(stream(d).sent().size(), 3u);
   EXPECT_EQ(stream(d).state(), socket_state::kClosed);
-  EXPECT_EQ(log.progress[d.macText()].size(), 2u);
+  EXPECT_EQ(log.progress[d.MacText()].size(), 2u);
 
   // Each module is free again.
   EXPECT_NO_THROW(runner.Start(Target(d, "10.77.0.13"), std::make_unique<MemoryReader>(Bytes(5))));
   runner.CancelAll();
-  EXPECT_EQ(log.results[d.macText()].size(), 2u);
+  EXPECT_EQ(log.results[d.MacText()].size(), 2u);
   EXPECT_EQ(runner.running(), 0u);
 }
 

@@ -25,7 +25,7 @@ class MemoryFiles : public Files {
     if (unreadable.count(path)) throw FileError("Device not ready: " + path);
     auto it = files.find(path);
     if (it == files.end()) return std::nullopt;
-    return claimedSize.value_or(it->second.size());
+    return claimed_size.value_or(it->second.size());
   }
   std::unique_ptr<FileReader> Open(const std::string& path) override {
     ++opens;
@@ -39,10 +39,10 @@ class MemoryFiles : public Files {
 
   std::map<std::string, Bytes> files;
   std::set<std::string> unreadable;
-  std::optional<std::uint64_t> claimedSize;  // a size the disk would report
-  std::optional<std::size_t> failReadAt;     // reading past this offset fails
+  std::optional<std::uint64_t> claimed_size;  // a size the disk would report
+  std::optional<std::size_t> fail_read_at;    // reading past this offset fails
   int opens = 0;
-  std::size_t bytesRead = 0;
+  std::size_t bytes_read = 0;
 
  private:
   class Reader : public FileReader {
@@ -51,12 +51,12 @@ class MemoryFiles : public Files {
         : owner_(owner), bytes_(bytes), size_(size) {}
     std::uint64_t size() const override { return size_; }
     Bytes Read(std::size_t count) override {
-      if (owner_.failReadAt && offset_ + count > *owner_.failReadAt) throw FileError("read");
+      if (owner_.fail_read_at && offset_ + count > *owner_.fail_read_at) throw FileError("read");
       if (offset_ + count > bytes_.size()) throw FileError("short file");
       Bytes out(bytes_.begin() + static_cast<long>(offset_),
                 bytes_.begin() + static_cast<long>(offset_ + count));
       offset_ += count;
-      owner_.bytesRead += count;
+      owner_.bytes_read += count;
       return out;
     }
 
@@ -85,13 +85,13 @@ struct UploadRig {
   UploadRig() {
     state.BoardSelected = kTrue;
     state.SelectedBoard = BoardConfig::Decode(record.bytes());
-    fields.txtIP.setText("10.77.0.20");
-    fields.txtDirectIP.setText("10.77.0.30");
-    statusWindows.watch(state);
-    statusWindows.closeAfter = 0;
+    fields.txtIP.SetText("10.77.0.20");
+    fields.txtDirectIP.SetText("10.77.0.30");
+    status_windows.watch(state);
+    status_windows.close_after = 0;
   }
 
-  void addFile(const std::string& path, std::size_t size) { files.files[path] = Pattern(size); }
+  void AddFile(const std::string& path, std::size_t size) { files.files[path] = Pattern(size); }
 
   void upload() { unit.UploadFirmware(); }
 
@@ -104,8 +104,8 @@ struct UploadRig {
     return out;
   }
   const StatusWindowRecord& result() {
-    EXPECT_EQ(statusWindows.shown.size(), 1u);
-    return statusWindows.shown.at(0);
+    EXPECT_EQ(status_windows.shown.size(), 1u);
+    return status_windows.shown.at(0);
   }
 
   FakePlatform fake;
@@ -123,14 +123,14 @@ struct UploadRig {
     for (std::size_t i = broadcasts_seen; i < sent.size(); ++i) out.push_back(sent[i].data);
     return out;
   }
-  void clearBroadcasts() {
+  void ClearBroadcasts() {
     broadcasts_seen =
         fake.sockets.has("WinsockUDP") ? fake.sockets.socket("WinsockUDP").sent().size() : 0;
   }
-  FakeStatusWindows statusWindows{fake.loop};
+  FakeStatusWindows status_windows{fake.loop};
   std::vector<Handover> handovers;
-  std::function<void()> onConnected = [this] { winsockUP().completeConnect(); };
-  std::function<void()> onProgress;
+  std::function<void()> on_connected = [this] { winsockUP().CompleteConnect(); };
+  std::function<void()> on_progress;
   std::unique_ptr<frmState> window;
   FunctionStatusHost host{[this] {
     window = std::make_unique<frmState>(fake.platform, state, unit);
@@ -139,12 +139,12 @@ struct UploadRig {
       if (window->ProgressFile.maximum() > 10 && value > 0 &&
           (handovers.empty() || handovers.back().value != value)) {
         handovers.push_back({value, fake.loop.now()});
-        if (onProgress) onProgress();
+        if (on_progress) on_progress();
       }
     });
     window->ShowMsg();
-    fake.loop.scheduleAfter(100, [this] { onConnected(); });
-    statusWindows.factory()(*window)->showModal();
+    fake.loop.ScheduleAfter(100, [this] { on_connected(); });
+    status_windows.factory()(*window)->ShowModal();
   }};
   FirmwareUpload unit{fake.platform, state, fields, channel, host, files};
 };
@@ -167,11 +167,11 @@ TEST_F(FirmwareUploadTest, StreamIsTheLengthThenTheFileInPacedChunks) {
     SCOPED_TRACE(c.size);
     FakePlatform& f = fake;  // one program, uploading one file after another
     const std::string path = "/fw/image" + std::to_string(c.size) + ".bin";
-    addFile(path, c.size);
-    f.dialogs.chosenFile = path;
+    AddFile(path, c.size);
+    f.dialogs.chosen_file = path;
     handovers.clear();
-    statusWindows.shown.clear();
-    clearBroadcasts();
+    status_windows.shown.clear();
+    ClearBroadcasts();
     const std::size_t pauses_before = f.loop.pauses().size();
     const std::int64_t start = f.loop.now();
     upload();
@@ -207,18 +207,18 @@ TEST_F(FirmwareUploadTest, StreamIsTheLengthThenTheFileInPacedChunks) {
       EXPECT_EQ(handovers[k].time, prefix_time + 300 + 500 * static_cast<std::int64_t>(k + 1));
     }
     // Timer3 ends the upload 3000 ms after the last chunk, the result 100 ms later.
-    EXPECT_EQ(result().resultText, "Complete uploading");
-    EXPECT_EQ(result().stateAtResult, operation_state::kUploadDone);
-    EXPECT_EQ(result().resultTime, handovers.back().time + 3000 + 100);
+    EXPECT_EQ(result().result_text, "Complete uploading");
+    EXPECT_EQ(result().state_at_result, operation_state::kUploadDone);
+    EXPECT_EQ(result().result_time, handovers.back().time + 3000 + 100);
     EXPECT_EQ(state.OperationState, operation_state::kIdle);  // after "Close"
   }
 }
 
 TEST_F(FirmwareUploadTest, TimeSpentBetweenChunksDoesNotAddUp) {
-  addFile("/fw/a.bin", 4096);
-  fake.dialogs.chosenFile = "/fw/a.bin";
+  AddFile("/fw/a.bin", 4096);
+  fake.dialogs.chosen_file = "/fw/a.bin";
   // Showing the first chunk's progress (at 1400) is slow.
-  onProgress = [this] {
+  on_progress = [this] {
     if (handovers.size() == 1) fake.loop.pause(120);
   };
   upload();
@@ -232,30 +232,30 @@ TEST(FirmwareUploadFailure, EachEndsInFailToUploadAndStaysSo) {
   const struct {
     const char* name;
     std::function<void(UploadRig&)> script;
-    std::size_t bytesReadAtMost;
+    std::size_t bytes_read_at_most;
   } cases[] = {
-      {"refused", [](UploadRig& t) { t.onConnected = [&t] { t.winsockUP().raiseError(); }; }, 0},
+      {"refused", [](UploadRig& t) { t.on_connected = [&t] { t.winsockUP().RaiseError(); }; }, 0},
       // The module hangs up after the first chunk: no "Complete uploading" for half an image.
       {"closed part way",
        [](UploadRig& t) {
-         t.fake.loop.scheduleAt(500 + 100 + 800 + 1, [&t] { t.winsockUP().peerClose(); });
+         t.fake.loop.ScheduleAt(500 + 100 + 800 + 1, [&t] { t.winsockUP().PeerClose(); });
        },
        2048},
       {"reset part way",
        [](UploadRig& t) {
-         t.fake.loop.scheduleAt(500 + 100 + 800 + 1,
-                                [&t] { t.winsockUP().raiseError(socket_error::kConnectionReset); });
+         t.fake.loop.ScheduleAt(500 + 100 + 800 + 1,
+                                [&t] { t.winsockUP().RaiseError(socket_error::kConnectionReset); });
        },
        2048},
-      {"file unreadable part way", [](UploadRig& t) { t.files.failReadAt = 1024; }, 1024},
+      {"file unreadable part way", [](UploadRig& t) { t.files.fail_read_at = 1024; }, 1024},
       {"larger than the prefix can tell",
-       [](UploadRig& t) { t.files.claimedSize = 0x100000000ull; }, 0},
+       [](UploadRig& t) { t.files.claimed_size = 0x100000000ull; }, 0},
       // Everything handed over, but the module closes before the socket wrote it out.
       {"closed with bytes unwritten",
        [](UploadRig& t) {
-         t.fake.loop.scheduleAt(500 + 100 + 300 + 1500 + 10, [&t] {
-           t.winsockUP().setUnwritten(400);
-           t.winsockUP().peerClose();
+         t.fake.loop.ScheduleAt(500 + 100 + 300 + 1500 + 10, [&t] {
+           t.winsockUP().SetUnwritten(400);
+           t.winsockUP().PeerClose();
          });
        },
        3000},
@@ -263,30 +263,30 @@ TEST(FirmwareUploadFailure, EachEndsInFailToUploadAndStaysSo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     UploadRig t;
-    t.addFile("/fw/a.bin", 3000);
-    t.fake.dialogs.chosenFile = "/fw/a.bin";
+    t.AddFile("/fw/a.bin", 3000);
+    t.fake.dialogs.chosen_file = "/fw/a.bin";
     c.script(t);
     t.upload();
-    EXPECT_EQ(t.result().resultText, "Fail to upload");
-    EXPECT_EQ(t.result().stateAtResult, operation_state::kUploading);
-    EXPECT_LE(t.files.bytesRead, c.bytesReadAtMost);
-    if (c.bytesReadAtMost == 0) {
+    EXPECT_EQ(t.result().result_text, "Fail to upload");
+    EXPECT_EQ(t.result().state_at_result, operation_state::kUploading);
+    EXPECT_LE(t.files.bytes_read, c.bytes_read_at_most);
+    if (c.bytes_read_at_most == 0) {
       EXPECT_TRUE(t.sends().empty());
     }
     // Nothing later turns the failure into a success.
-    EXPECT_EQ(t.statusWindows.shown.size(), 1u);
+    EXPECT_EQ(t.status_windows.shown.size(), 1u);
     EXPECT_EQ(t.state.OperationState, operation_state::kIdle);
   }
 }
 
 TEST_F(FirmwareUploadTest, ModuleRestartingAfterEveryByteWentOutIsSuccess) {
-  addFile("/fw/a.bin", 3000);
-  fake.dialogs.chosenFile = "/fw/a.bin";
+  AddFile("/fw/a.bin", 3000);
+  fake.dialogs.chosen_file = "/fw/a.bin";
   // The last chunk goes at 500+100+300+1500; the module closes right after.
-  fake.loop.scheduleAt(500 + 100 + 300 + 1500 + 10, [this] { winsockUP().peerClose(); });
+  fake.loop.ScheduleAt(500 + 100 + 300 + 1500 + 10, [this] { winsockUP().PeerClose(); });
   upload();
-  EXPECT_EQ(result().resultText, "Complete uploading");
-  EXPECT_EQ(result().resultTime, 500 + 100 + 300 + 1500 + 10 + 100);
+  EXPECT_EQ(result().result_text, "Complete uploading");
+  EXPECT_EQ(result().result_time, 500 + 100 + 300 + 1500 + 10 + 100);
 }
 
 TEST_F(FirmwareUploadTest, ChecksBeforeTheDialogLeaveEverythingAsItWas) {
@@ -294,23 +294,23 @@ TEST_F(FirmwareUploadTest, ChecksBeforeTheDialogLeaveEverythingAsItWas) {
   unit.FirmwarePath = "/fw/old.bin";
   state.BoardSelected = kFalse;
   upload();
-  EXPECT_TRUE(fake.dialogs.fileRequests.empty());
+  EXPECT_TRUE(fake.dialogs.file_requests.empty());
   EXPECT_TRUE(fake.dialogs.messages.empty());
 
   state.BoardSelected = kTrue;
   int focus = 0;
-  fields.txtIP.focusRequested.connect([&] { ++focus; });
+  fields.txtIP.focus_requested.connect([&] { ++focus; });
   for (const char* address : {"192.168.1.300", "192.168.1", "192..1.2", "1.2.3.4.5", "a.b.c.d",
                               "1.2.3.-4", "1.2.3. 4", ""}) {
     SCOPED_TRACE(address);
-    fields.txtIP.setText(address);
+    fields.txtIP.SetText(address);
     fake.dialogs.messages.clear();
     upload();
     ASSERT_EQ(fake.dialogs.texts(), std::vector<std::string>{"Invalid IP Address."});
     EXPECT_EQ(fake.dialogs.messages[0].title, "VORuvo NMC Information");
   }
   EXPECT_EQ(focus, 8);
-  EXPECT_TRUE(fake.dialogs.fileRequests.empty());
+  EXPECT_TRUE(fake.dialogs.file_requests.empty());
   EXPECT_TRUE(broadcasts().empty());
   EXPECT_EQ(state.OperationState, operation_state::kIdle);
   EXPECT_EQ(unit.FirmwarePath, "/fw/old.bin");
@@ -318,40 +318,40 @@ TEST_F(FirmwareUploadTest, ChecksBeforeTheDialogLeaveEverythingAsItWas) {
 
 TEST_F(FirmwareUploadTest, DialogAsksAgainForMissingOrEmptyFilesAndCancelEndsQuietly) {
   state.OperationState = operation_state::kIdle;
-  addFile("/fw/empty.bin", 0);
-  fake.dialogs.chosenFiles = {"/fw/missing.bin", "/fw/empty.bin", std::nullopt};
+  AddFile("/fw/empty.bin", 0);
+  fake.dialogs.chosen_files = {"/fw/missing.bin", "/fw/empty.bin", std::nullopt};
   upload();
-  ASSERT_EQ(fake.dialogs.fileRequests.size(), 3u);
-  for (const FileOpenRequest& request : fake.dialogs.fileRequests) {
+  ASSERT_EQ(fake.dialogs.file_requests.size(), 3u);
+  for (const FileOpenRequest& request : fake.dialogs.file_requests) {
     EXPECT_EQ(request.title, "File Select");
     EXPECT_EQ(request.filter, "Bin File (*.bin)|*.bin|All File (*.*)|*.*");
-    EXPECT_EQ(request.initialFileName, "");
+    EXPECT_EQ(request.initial_file_name, "");
   }
   EXPECT_EQ(fake.dialogs.texts(),
             (std::vector<std::string>{"No existing /fw/missing.bin", "Empty file /fw/empty.bin"}));
   EXPECT_EQ(unit.FirmwarePath, "/fw/empty.bin");  // the last choice stays
   EXPECT_EQ(state.OperationState, operation_state::kIdle);
   EXPECT_TRUE(broadcasts().empty());
-  EXPECT_TRUE(statusWindows.shown.empty());
+  EXPECT_TRUE(status_windows.shown.empty());
   EXPECT_EQ(files.opens, 0);
 }
 
 TEST_F(FirmwareUploadTest, PathThatCannotBeLookedAtShowsWhyAndStops) {
   files.unreadable.insert("/media/cd/fw.bin");
-  fake.dialogs.chosenFiles = {"/media/cd/fw.bin", "/never/asked.bin"};
+  fake.dialogs.chosen_files = {"/media/cd/fw.bin", "/never/asked.bin"};
   upload();
-  EXPECT_EQ(fake.dialogs.fileRequests.size(), 1u);
+  EXPECT_EQ(fake.dialogs.file_requests.size(), 1u);
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"Device not ready: /media/cd/fw.bin"});
   EXPECT_EQ(state.OperationState, operation_state::kIdle);
   EXPECT_TRUE(broadcasts().empty());
 }
 
 TEST_F(FirmwareUploadTest, FailedAnnouncementDoesNotStopTheUpload) {
-  addFile("/fw/a.bin", 100);
-  fake.dialogs.chosenFile = "/fw/a.bin";
-  fake.sockets.socket("WinsockUDP").failNext("sendData", socket_error::kNetworkUnreachable);
+  AddFile("/fw/a.bin", 100);
+  fake.dialogs.chosen_file = "/fw/a.bin";
+  fake.sockets.socket("WinsockUDP").FailNext("sendData", socket_error::kNetworkUnreachable);
   upload();
-  EXPECT_EQ(result().resultText, "Complete uploading");
+  EXPECT_EQ(result().result_text, "Complete uploading");
   EXPECT_EQ(sends().size(), 2u);
 }
 
@@ -359,9 +359,9 @@ TEST_F(FirmwareUploadTest, FirsGoesOutOfTheInterfaceTheBoardAnsweredOn) {
   // One network reached by lan0 and wlan0.
   fake.interfaces.interfaces = {Loopback(), Lan("lan0", 2, "10.77.0.1/24"),
                                 Lan("wlan0", 3, "10.77.0.2/24")};
-  state.SelectedBoardKey = record.macText();
-  addFile("/fw/a.bin", 100);
-  fake.dialogs.chosenFile = "/fw/a.bin";
+  state.SelectedBoardKey = record.MacText();
+  AddFile("/fw/a.bin", 100);
+  fake.dialogs.chosen_file = "/fw/a.bin";
   const struct {
     const char* name;
     std::optional<InterfaceId> heard;
@@ -373,25 +373,25 @@ TEST_F(FirmwareUploadTest, FirsGoesOutOfTheInterfaceTheBoardAnsweredOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    state.BoardInterfaces.clear();
-    if (c.heard) state.BoardInterfaces[record.macText()] = *c.heard;
-    statusWindows.shown.clear();
-    clearBroadcasts();
+    state.board_interfaces.clear();
+    if (c.heard) state.board_interfaces[record.MacText()] = *c.heard;
+    status_windows.shown.clear();
+    ClearBroadcasts();
     upload();
     std::vector<int> via;
     const auto& sent = fake.sockets.socket("WinsockUDP").sent();
     for (std::size_t i = broadcasts_seen; i < sent.size(); ++i) {
       EXPECT_EQ(sent[i].data, BuildFirsMessage(state.SelectedBoard));
-      via.push_back(sent[i].interfaceIndex);
+      via.push_back(sent[i].interface_index);
     }
     EXPECT_EQ(via, c.via);
   }
 }
 
 TEST_F(FirmwareUploadTest, DirectModeWaitsBoundedForTheGoAhead) {
-  addFile("/fw/a.bin", 100);
-  fake.dialogs.chosenFile = "/fw/a.bin";
-  fields.chkDirect.setValue(1);
+  AddFile("/fw/a.bin", 100);
+  fake.dialogs.chosen_file = "/fw/a.bin";
+  fields.chkDirect.SetValue(1);
   state.OperationState = operation_state::kIdle;
 
   // No go-ahead: given up after the wait, nothing sent, the state as before.
@@ -399,17 +399,17 @@ TEST_F(FirmwareUploadTest, DirectModeWaitsBoundedForTheGoAhead) {
   EXPECT_EQ(fake.loop.now(), kDirectGoAheadWaitMs);
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{kDirectNotReady});
   EXPECT_EQ(state.OperationState, operation_state::kIdle);
-  EXPECT_TRUE(statusWindows.shown.empty());
+  EXPECT_TRUE(status_windows.shown.empty());
 
   // With it: no FIRS, the direct address, a 3000 ms pause, then the window.
   const std::int64_t start = fake.loop.now();
-  fake.loop.scheduleAfter(2000, [this] { unit.DirectUploadReady(); });
+  fake.loop.ScheduleAfter(2000, [this] { unit.DirectUploadReady(); });
   upload();
   EXPECT_TRUE(broadcasts().empty());
   EXPECT_EQ(state.UploadHost, "10.77.0.30");
-  ASSERT_EQ(statusWindows.shown.size(), 1u);
-  EXPECT_EQ(statusWindows.shown[0].openedAt, start + 2000 + 3000);
-  EXPECT_EQ(statusWindows.shown[0].resultText, "Complete uploading");
+  ASSERT_EQ(status_windows.shown.size(), 1u);
+  EXPECT_EQ(status_windows.shown[0].opened_at, start + 2000 + 3000);
+  EXPECT_EQ(status_windows.shown[0].result_text, "Complete uploading");
 }
 
 TEST(UploadProgressText, ShowsShareAndTimeLeftAtThePace) {

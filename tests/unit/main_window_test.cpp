@@ -22,7 +22,7 @@ TEST_F(MainWindowTest, StartUpLeavesTheWindowReady) {
   ASSERT_EQ(speeds.size(), 9u);
   EXPECT_EQ(speeds.back().text, "230400");
   EXPECT_EQ(speeds.back().data, 187);
-  EXPECT_EQ(app->configuration.fields.cboSpeed2.listIndex(), -1);
+  EXPECT_EQ(app->configuration.fields.cboSpeed2.ListIndex(), -1);
   EXPECT_EQ(app->configuration.fields.cboFlow.entries().size(), 3u);
 
   EXPECT_EQ(app->boards.OperationState, 0);
@@ -35,13 +35,13 @@ TEST_F(MainWindowTest, StartUpLeavesTheWindowReady) {
     EXPECT_EQ(app->Panel(n).geometry().top, 48 + 24);
   }
   EXPECT_TRUE(app->configuration.fields.txtDirectIP.visible());
-  EXPECT_EQ(app->serverScan.Check1[0]->value(), 1);
+  EXPECT_EQ(app->server_scan.Check1[0]->value(), 1);
   EXPECT_EQ(app->window.geometry().width, 9350 / 15);
-  EXPECT_EQ(app->comPort.Text23.text(), "0");
-  EXPECT_EQ(app->comPort.SelectedComPort, 0);
-  EXPECT_EQ(app->serverScan.ScanAddress, "");
+  EXPECT_EQ(app->com_port.Text23.text(), "0");
+  EXPECT_EQ(app->com_port.SelectedComPort, 0);
+  EXPECT_EQ(app->server_scan.ScanAddress, "");
   EXPECT_TRUE(fake.dialogs.messages.empty());
-  EXPECT_FALSE(fake.loop.programEnded());
+  EXPECT_FALSE(fake.loop.program_ended());
 }
 
 TEST_F(MainWindowTest, HelpTextIsExact) {
@@ -65,19 +65,19 @@ TEST(MainWindowStartUp, StoredComPortIsReadAsA16BitWholeNumber) {
   for (const auto& c : cases) {
     FakePlatform fake;
     FakeStatusWindows windows{fake.loop};
-    if (*c.stored != '\0') fake.settings.saveSetting("ZANTE", "startup", "ComPort", c.stored);
+    if (*c.stored != '\0') fake.settings.SaveSetting("ZANTE", "startup", "ComPort", c.stored);
     frmNMCConf app(fake.platform, windows.factory());
     app.Load();
-    EXPECT_EQ(app.comPort.SelectedComPort, c.expected) << '"' << c.stored << '"';
-    EXPECT_EQ(app.comPort.Text23.text(), std::to_string(c.expected));
-    EXPECT_FALSE(fake.loop.programEnded());
+    EXPECT_EQ(app.com_port.SelectedComPort, c.expected) << '"' << c.stored << '"';
+    EXPECT_EQ(app.com_port.Text23.text(), std::to_string(c.expected));
+    EXPECT_FALSE(fake.loop.program_ended());
   }
 }
 
 TEST(MainWindowStartUp, HeldPortShowsTheLoadErrorAndEndsTheProgram) {
   FakePlatform fake;
   FakeStatusWindows windows{fake.loop};
-  fake.sockets.holdPort("WinsockUDP");
+  fake.sockets.HoldPort("WinsockUDP");
   frmNMCConf app(fake.platform, windows.factory());
 
   EXPECT_THROW(app.Load(), ProgramEnded);
@@ -86,9 +86,9 @@ TEST(MainWindowStartUp, HeldPortShowsTheLoadErrorAndEndsTheProgram) {
   const MessageBoxRequest& box = fake.dialogs.messages[0];
   EXPECT_EQ(box.text, "Error loading form. Make sure UDP port 5001 is open for use");
   EXPECT_EQ(box.title, "Lanthorn Configurator");
-  EXPECT_EQ(box.icon, MessageIcon::None);
-  EXPECT_EQ(box.buttons, MessageButtons::Ok);
-  EXPECT_TRUE(fake.loop.programEnded());
+  EXPECT_EQ(box.icon, MessageIcon::kNone);
+  EXPECT_EQ(box.buttons, MessageButtons::kOk);
+  EXPECT_TRUE(fake.loop.program_ended());
   // The steps after the bind were not carried out.
   EXPECT_TRUE(app.configuration.fields.cboSpeed2.entries().empty());
   EXPECT_FALSE(app.Panel(1).visible());
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, PanelSwitchShowsExactlyTheClickedPanel) {
     int shown;
   } steps[] = {{1, 1}, {5, 5}, {5, 5}, {3, 3}, {7, 7}, {1, 1}};
   for (const auto& step : steps) {
-    app->TabStrip1.clickTab(step.click);
+    app->TabStrip1.ClickTab(step.click);
     EXPECT_EQ(app->CurrentPanel, step.shown);
     for (int n = 1; n <= kPanelCount; ++n) {
       EXPECT_EQ(app->Panel(n).visible(), n == step.shown) << "after tab " << step.click;
@@ -110,12 +110,12 @@ TEST_F(MainWindowTest, PanelSwitchShowsExactlyTheClickedPanel) {
 }
 
 TEST_F(MainWindowTest, DlyWaitsOnVirtualTimeAndANestedDlyEndsBoth) {
-  fake.loop.runUntil(100);
+  fake.loop.RunUntil(100);
   app->Dly(500);
   EXPECT_EQ(fake.loop.now(), 600);
 
   std::int64_t inner_end = -1;
-  fake.loop.scheduleAt(1000, [&] {
+  fake.loop.ScheduleAt(1000, [&] {
     app->Dly(5);
     inner_end = fake.loop.now();
   });
@@ -125,22 +125,22 @@ TEST_F(MainWindowTest, DlyWaitsOnVirtualTimeAndANestedDlyEndsBoth) {
 }
 
 TEST_F(MainWindowTest, ExitEndsTheProgramFromInsideAWait) {
-  fake.loop.scheduleAt(300, [&] { app->Command3.click(); });
+  fake.loop.ScheduleAt(300, [&] { app->Command3.click(); });
   EXPECT_THROW(app->Dly(2000), ProgramEnded);
   EXPECT_EQ(fake.loop.now(), 300);
-  EXPECT_EQ(fake.sockets.socket("Winsock1").closeCalls(), 1);
-  EXPECT_EQ(fake.sockets.socket("Winsock2").closeCalls(), 1);
+  EXPECT_EQ(fake.sockets.socket("Winsock1").CloseCalls(), 1);
+  EXPECT_EQ(fake.sockets.socket("Winsock2").CloseCalls(), 1);
 }
 
 TEST_F(MainWindowTest, ToolbarDispatchesByKeyAndSwallowsFailures) {
   // A failure inside the action (here the message box itself) ends it quietly.
-  udp().failNext("sendData", socket_error::kNetworkUnreachable);
-  fake.dialogs.onMessage = [](const MessageBoxRequest&) {
+  udp().FailNext("sendData", socket_error::kNetworkUnreachable);
+  fake.dialogs.on_message = [](const MessageBoxRequest&) {
     throw std::runtime_error("fails inside");
   };
   EXPECT_NO_THROW(app->Toolbar1_ButtonClick("SearchBoard"));
   EXPECT_EQ(fake.dialogs.messages.size(), 1u);
-  fake.dialogs.onMessage = nullptr;
+  fake.dialogs.on_message = nullptr;
 
   app->Toolbar1_ButtonClick("Nothing");
   EXPECT_EQ(fake.dialogs.messages.size(), 1u);
@@ -152,13 +152,13 @@ TEST_F(MainWindowTest, ToolbarDispatchesByKeyAndSwallowsFailures) {
   // "Upload" reaches the upload: nothing without a board, the file dialog with one.
   app->boards.BoardSelected = kFalse;
   app->Toolbar1_ButtonClick("Upload");
-  EXPECT_TRUE(fake.dialogs.fileRequests.empty());
-  answerAt(fake.loop.now() + 10, TestRecord{});
+  EXPECT_TRUE(fake.dialogs.file_requests.empty());
+  AnswerAt(fake.loop.now() + 10, TestRecord{});
   app->Toolbar1_ButtonClick("SearchBoard");
   ASSERT_EQ(app->boards.BoardSelected, kTrue);
   app->Toolbar1_ButtonClick("Upload");
-  ASSERT_EQ(fake.dialogs.fileRequests.size(), 1u);
-  EXPECT_EQ(fake.dialogs.fileRequests[0].title, "File Select");
+  ASSERT_EQ(fake.dialogs.file_requests.size(), 1u);
+  EXPECT_EQ(fake.dialogs.file_requests[0].title, "File Select");
   EXPECT_EQ(app->boards.OperationState, operation_state::kSearching);  // cancelled: unchanged
 
   EXPECT_THROW(app->Toolbar1_ButtonClick("Exit"), ProgramEnded);

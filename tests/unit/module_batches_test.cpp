@@ -20,7 +20,7 @@ Bytes Image(std::size_t size) {
 // The SETT a module gets for `record`, laid out independently of the program's codec.
 Bytes ExpectedSett(TestRecord record) {
   record.connected = 0;
-  record.saveMarker = 1;
+  record.save_marker = 1;
   record.trailer = {0x40, 0x40, 0x40};
   Bytes message{'S', 'E', 'T', 'T'};
   const Bytes bytes = record.bytes();
@@ -34,10 +34,10 @@ class ModuleBatchesTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     // Each module takes its firmware connection 100 ms after the connect; some refuse.
-    fake.sockets.onConnect([this](FakeSocket& socket) {
+    fake.sockets.OnConnect([this](FakeSocket& socket) {
       const bool refuse = refusing.count(socket.remoteHost()) != 0;
-      fake.loop.scheduleAfter(
-          100, [&socket, refuse] { refuse ? socket.raiseError() : socket.completeConnect(); });
+      fake.loop.ScheduleAfter(
+          100, [&socket, refuse] { refuse ? socket.RaiseError() : socket.CompleteConnect(); });
     });
     fake.files.put("/fw/image.bin", image);
   }
@@ -45,8 +45,8 @@ class ModuleBatchesTest : public AppFixture {
   void search(const std::vector<TestRecord>& modules) {
     std::int64_t at = fake.loop.now() + 100;
     for (const TestRecord& m : modules) {
-      fake.loop.scheduleAt(at, [this, bytes = m.answer("IMIN")] {
-        udp().deliverDatagram(bytes, "10.77.0.2", InterfaceId{"lan0", 2});
+      fake.loop.ScheduleAt(at, [this, bytes = m.answer("IMIN")] {
+        udp().DeliverDatagram(bytes, "10.77.0.2", InterfaceId{"lan0", 2});
       });
       at += 10;
     }
@@ -54,11 +54,11 @@ class ModuleBatchesTest : public AppFixture {
   }
   void select(const std::vector<TestRecord>& modules, const TestRecord* current = nullptr) {
     std::vector<std::string> macs;
-    for (const TestRecord& m : modules) macs.push_back(m.macText());
-    batches().SetSelection(macs, current != nullptr ? current->macText() : std::string());
+    for (const TestRecord& m : modules) macs.push_back(m.MacText());
+    batches().SetSelection(macs, current != nullptr ? current->MacText() : std::string());
   }
   ModuleBatches& batches() { return app->modules.batches; }
-  std::string status(const TestRecord& m) { return batches().StatusText(m.macText()); }
+  std::string status(const TestRecord& m) { return batches().StatusText(m.MacText()); }
   // The datagrams sent with the tag, in order.
   std::vector<SentData> sent(const std::string& tag) {
     std::vector<SentData> found;
@@ -70,15 +70,15 @@ class ModuleBatchesTest : public AppFixture {
     }
     return found;
   }
-  std::string lastMessage() {
+  std::string LastMessage() {
     return fake.dialogs.messages.empty() ? std::string() : fake.dialogs.messages.back().text;
   }
-  void confirmWith(const std::string& path) {
-    fake.dialogs.chosenFile = path;
-    fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  void ConfirmWith(const std::string& path) {
+    fake.dialogs.chosen_file = path;
+    fake.dialogs.answers.push_back(MessageAnswer::kYes);
   }
-  void answerSetc(std::int64_t time, const TestRecord& m) {
-    fake.loop.scheduleAt(time, [this, bytes = m.answer("SETC")] { udp().deliverDatagram(bytes); });
+  void AnswerSetc(std::int64_t time, const TestRecord& m) {
+    fake.loop.ScheduleAt(time, [this, bytes = m.answer("SETC")] { udp().DeliverDatagram(bytes); });
   }
 
   std::set<std::string> refusing;
@@ -94,44 +94,44 @@ TEST_F(ModuleBatchesTest, UploadAsksForTheFileThenPreviews_SharedAddressesAreRef
   ASSERT_EQ(app->modules.table.rows().size(), 4u);
   select({a, b, c, d});
   EXPECT_TRUE(batches().cmdUpload.enabled());
-  fake.dialogs.chosenFile = "/fw/image.bin";
-  fake.dialogs.answers.push_back(MessageAnswer::No);
+  fake.dialogs.chosen_file = "/fw/image.bin";
+  fake.dialogs.answers.push_back(MessageAnswer::kNo);
   batches().cmdUpload.click();
 
-  ASSERT_EQ(fake.dialogs.fileRequests.size(), 1u);
-  EXPECT_EQ(fake.dialogs.fileRequests[0].title, kOpenLogTitle);
-  EXPECT_EQ(fake.dialogs.fileRequests[0].filter, kOpenLogFilter);
+  ASSERT_EQ(fake.dialogs.file_requests.size(), 1u);
+  EXPECT_EQ(fake.dialogs.file_requests[0].title, kOpenLogTitle);
+  EXPECT_EQ(fake.dialogs.file_requests[0].filter, kOpenLogFilter);
   ASSERT_EQ(fake.dialogs.messages.size(), 1u);
-  EXPECT_EQ(fake.dialogs.messages[0].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(fake.dialogs.messages[0].buttons, MessageButtons::kYesNo);
   // Two modules, 16 at a time: 500 + 300 + 3 x 500 ms each, the second 50 ms later.
-  EXPECT_EQ(lastMessage(),
+  EXPECT_EQ(LastMessage(),
             "Send /fw/image.bin (2500 bytes) to 2 modules, 16 at a time.\n"
             "It takes about 0:03.\n"
             "Refused, each sharing its address with another module:\n"
             "  " +
-                a.macText() + ": Same address as " + b.macText() +
+                a.MacText() + ": Same address as " + b.MacText() +
                 "\n"
                 "  " +
-                b.macText() + ": Same address as " + a.macText() +
+                b.MacText() + ": Same address as " + a.MacText() +
                 "\n"
                 "Start the upload?");
   // "No": nothing goes out.
-  fake.loop.runFor(10000);
+  fake.loop.RunFor(10000);
   EXPECT_TRUE(sent("FIRS").empty());
-  EXPECT_FALSE(fake.sockets.has("firmware " + c.macText()));
+  EXPECT_FALSE(fake.sockets.has("firmware " + c.MacText()));
   EXPECT_EQ(status(c), "");
 
-  confirmWith("/fw/image.bin");
+  ConfirmWith("/fw/image.bin");
   batches().cmdUpload.click();
   EXPECT_EQ(status(d), "Waiting");  // announced 50 ms after c
-  fake.loop.runFor(1200);
+  fake.loop.RunFor(1200);
   EXPECT_EQ(status(c), "0% - 0:02 left");
-  fake.loop.runFor(20000);
+  fake.loop.RunFor(20000);
   for (const TestRecord* m : {&c, &d}) {
-    SCOPED_TRACE(m->macText());
+    SCOPED_TRACE(m->MacText());
     EXPECT_EQ(status(*m), "Complete uploading");
     Bytes body;
-    const std::vector<SentData>& stream = fake.sockets.socket("firmware " + m->macText()).sent();
+    const std::vector<SentData>& stream = fake.sockets.socket("firmware " + m->MacText()).sent();
     for (std::size_t i = 1; i < stream.size(); ++i) {
       body.insert(body.end(), stream[i].data.begin(), stream[i].data.end());
     }
@@ -152,15 +152,15 @@ TEST_F(ModuleBatchesTest, OnlyRefusedRowsSelectedSaysSoWithoutAskingForAFile) {
   search({a, b});
   select({a, b});
   batches().cmdUpload.click();
-  EXPECT_TRUE(fake.dialogs.fileRequests.empty());
-  EXPECT_EQ(lastMessage(),
+  EXPECT_TRUE(fake.dialogs.file_requests.empty());
+  EXPECT_EQ(LastMessage(),
             "No selected module can take the firmware: each shares its address with another, "
             "and a connection would reach whichever answers first.\n"
             "  " +
-                a.macText() + ": Same address as " + b.macText() +
+                a.MacText() + ": Same address as " + b.MacText() +
                 "\n"
                 "  " +
-                b.macText() + ": Same address as " + a.macText() +
+                b.MacText() + ": Same address as " + a.MacText() +
                 "\n"
                 "Nothing was sent.");
   EXPECT_TRUE(sent("FIRS").empty());
@@ -168,44 +168,44 @@ TEST_F(ModuleBatchesTest, OnlyRefusedRowsSelectedSaysSoWithoutAskingForAFile) {
 
 TEST_F(ModuleBatchesTest, AFailedRowIsRetried_CancelEndsWaitingAndRunningRowsAlike) {
   search({c, d});
-  fake.settings.saveSetting("Lanthorn", "Modules", "UploadsAtOnce", "1");
+  fake.settings.SaveSetting("Lanthorn", "Modules", "UploadsAtOnce", "1");
   refusing.insert("10.77.0.11");  // c
   select({c, d});
-  confirmWith("/fw/image.bin");
+  ConfirmWith("/fw/image.bin");
   batches().cmdUpload.click();
-  EXPECT_NE(lastMessage().find("to 2 modules, 1 at a time.\nIt takes about 0:05."),
+  EXPECT_NE(LastMessage().find("to 2 modules, 1 at a time.\nIt takes about 0:05."),
             std::string::npos)
-      << lastMessage();
-  fake.loop.runFor(1000);
+      << LastMessage();
+  fake.loop.RunFor(1000);
   EXPECT_EQ(status(c), "Fail to upload (Connection refused)");
   EXPECT_EQ(status(d), "0% - 0:02 left");
   EXPECT_TRUE(batches().cmdRetry.enabled());
   select({d});
   EXPECT_FALSE(batches().cmdRetry.enabled());  // d has not failed
 
-  fake.loop.runFor(20000);
+  fake.loop.RunFor(20000);
   EXPECT_EQ(status(d), "Complete uploading");
   refusing.clear();
   select({c, d});
   batches().cmdRetry.click();
-  fake.loop.runFor(20000);
+  fake.loop.RunFor(20000);
   EXPECT_EQ(status(c), "Complete uploading");
   EXPECT_EQ(sent("FIRS").size(), 3u);  // c, d, then c again; d was not sent twice
 
   // A second batch, cancelled while d streams and c waits its turn.
-  confirmWith("/fw/image.bin");
+  ConfirmWith("/fw/image.bin");
   batches().cmdUpload.click();
-  fake.loop.runFor(1500);
+  fake.loop.RunFor(1500);
   ASSERT_TRUE(batches().busy());
   EXPECT_TRUE(batches().cmdCancel.enabled());
   EXPECT_EQ(status(d), "Waiting");
-  const std::size_t handed_over = fake.sockets.socket("firmware " + c.macText()).sent().size();
+  const std::size_t handed_over = fake.sockets.socket("firmware " + c.MacText()).sent().size();
   batches().cmdCancel.click();
   EXPECT_EQ(status(c), "Cancelled");
   EXPECT_EQ(status(d), "Cancelled");
   EXPECT_FALSE(batches().busy());
-  fake.loop.runFor(20000);
-  EXPECT_EQ(fake.sockets.socket("firmware " + c.macText()).sent().size(), handed_over);
+  fake.loop.RunFor(20000);
+  EXPECT_EQ(fake.sockets.socket("firmware " + c.MacText()).sent().size(), handed_over);
   EXPECT_EQ(sent("FIRS").size(), 4u);
 }
 
@@ -213,43 +213,43 @@ TEST_F(ModuleBatchesTest, AddressPlanForModulesOnOneAddress_PreviewedThenOneSett
   TestRecord e = TestRecord::OnTestLan(0x0E, 10);
   e.dhcp = 1;
   search({a, b, e, c});
-  ASSERT_EQ(app->boards.SelectedBoardKey, a.macText());
+  ASSERT_EQ(app->boards.SelectedBoardKey, a.MacText());
   select({a, b, e});
-  fake.dialogs.typedTexts.push_back(std::vector<std::string>{"10.77.0.60", "", ""});
-  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  fake.dialogs.typed_texts.push_back(std::vector<std::string>{"10.77.0.60", "", ""});
+  fake.dialogs.answers.push_back(MessageAnswer::kYes);
   batches().cmdAssign.click();
 
-  ASSERT_EQ(fake.dialogs.textRequests.size(), 1u);
-  const TextsRequest& asked = fake.dialogs.textRequests[0];
+  ASSERT_EQ(fake.dialogs.text_requests.size(), 1u);
+  const TextsRequest& asked = fake.dialogs.text_requests[0];
   EXPECT_EQ(asked.title, "Assign Addresses");
   ASSERT_EQ(asked.fields.size(), 3u);
   EXPECT_EQ(asked.fields[0].label, "First address");
   EXPECT_EQ(asked.fields[1].label, "Subnet mask");
   EXPECT_EQ(asked.fields[2].label, "Gateway");
-  EXPECT_EQ(lastMessage(),
+  EXPECT_EQ(LastMessage(),
             "Each module gets one write, in this order:\n"
             "  " +
-                a.macText() +
+                a.MacText() +
                 ": address 10.77.0.10 -> 10.77.0.60\n"
                 "  " +
-                b.macText() +
+                b.MacText() +
                 ": address 10.77.0.10 -> 10.77.0.61\n"
                 "  " +
-                e.macText() +
+                e.MacText() +
                 ": address 10.77.0.10 -> 10.77.0.62, dhcp on -> off\n"
                 "DHCP goes off on 1 module that had it on, so that each keeps the address it is "
                 "given.\n"
                 "Send the settings?");
 
-  answerSetc(fake.loop.now() + 200, a);
-  answerSetc(fake.loop.now() + 300, b);
-  fake.loop.runFor(1500);
+  AnswerSetc(fake.loop.now() + 200, a);
+  AnswerSetc(fake.loop.now() + 300, b);
+  fake.loop.RunFor(1500);
   const std::vector<SentData> sett = sent("SETT");
   ASSERT_EQ(sett.size(), 3u);
   TestRecord expected_a = a, expected_b = b, expected_e = e;
-  expected_a.localIp = {10, 77, 0, 60};
-  expected_b.localIp = {10, 77, 0, 61};
-  expected_e.localIp = {10, 77, 0, 62};
+  expected_a.local_ip = {10, 77, 0, 60};
+  expected_b.local_ip = {10, 77, 0, 61};
+  expected_e.local_ip = {10, 77, 0, 62};
   expected_e.dhcp = 0;
   EXPECT_EQ(sett[0].data, ExpectedSett(expected_a));
   EXPECT_EQ(sett[1].data, ExpectedSett(expected_b));
@@ -260,20 +260,20 @@ TEST_F(ModuleBatchesTest, AddressPlanForModulesOnOneAddress_PreviewedThenOneSett
   EXPECT_EQ(status(e), "Not confirmed");
 
   // The confirmed ones: stored, in the table without their flags, and in the editor.
-  const ModuleRow* row_a = app->modules.table.Find(a.macText());
+  const ModuleRow* row_a = app->modules.table.Find(a.MacText());
   EXPECT_EQ(CellText(*row_a, ModuleColumn::kAddress), "10.77.0.60");
   EXPECT_TRUE(row_a->problems.empty());
-  EXPECT_EQ(BoardConfig::Decode(app->boards.BoardTable.at(b.macText())).LocalIp,
+  EXPECT_EQ(BoardConfig::Decode(app->boards.BoardTable.at(b.MacText())).LocalIp,
             (Address{10, 77, 0, 61}));
   EXPECT_EQ(app->configuration.fields.txtIP.text(), "10.77.0.60");
-  EXPECT_EQ(CellText(*app->modules.table.Find(e.macText()), ModuleColumn::kAddress), "10.77.0.10");
+  EXPECT_EQ(CellText(*app->modules.table.Find(e.MacText()), ModuleColumn::kAddress), "10.77.0.10");
 
   // A late answer still counts.
-  answerSetc(fake.loop.now() + 100, e);
-  fake.loop.runFor(200);
+  AnswerSetc(fake.loop.now() + 100, e);
+  fake.loop.RunFor(200);
   EXPECT_EQ(status(e), "Saved (late)");
-  EXPECT_EQ(CellText(*app->modules.table.Find(e.macText()), ModuleColumn::kAddress), "10.77.0.62");
-  EXPECT_EQ(CellText(*app->modules.table.Find(e.macText()), ModuleColumn::kDhcp), "Off");
+  EXPECT_EQ(CellText(*app->modules.table.Find(e.MacText()), ModuleColumn::kAddress), "10.77.0.62");
+  EXPECT_EQ(CellText(*app->modules.table.Find(e.MacText()), ModuleColumn::kDhcp), "Off");
 }
 
 TEST_F(ModuleBatchesTest, ARefusedAddressPlanNamesTheAddressAndSendsNothing) {
@@ -284,7 +284,7 @@ TEST_F(ModuleBatchesTest, ARefusedAddressPlanNamesTheAddressAndSendsNothing) {
   const std::vector<Case> cases = {
       {{"10.77.0.1", "", ""}, "The plan is refused: 10.77.0.1 is this PC's address."},
       {{"10.77.0.11", "", ""},
-       "The plan is refused: 10.77.0.11 is held by " + c.macText() +
+       "The plan is refused: 10.77.0.11 is held by " + c.MacText() +
            ", which the plan does not re-address."},
       {{"10.77.0.254", "", ""},
        "The plan is refused: 10.77.0.255 is the broadcast address of 10.77.0.0/24."},
@@ -296,46 +296,46 @@ TEST_F(ModuleBatchesTest, ARefusedAddressPlanNamesTheAddressAndSendsNothing) {
   select({a, b});
   for (const Case& k : cases) {
     SCOPED_TRACE(k.typed[0]);
-    fake.dialogs.typedTexts.push_back(k.typed);
+    fake.dialogs.typed_texts.push_back(k.typed);
     batches().cmdAssign.click();
-    EXPECT_EQ(lastMessage(), k.message + "\nNothing was sent.");
+    EXPECT_EQ(LastMessage(), k.message + "\nNothing was sent.");
   }
   // Cancelling the form asks nothing more.
   const std::size_t messages = fake.dialogs.messages.size();
   batches().cmdAssign.click();
   EXPECT_EQ(fake.dialogs.messages.size(), messages);
-  fake.loop.runFor(3000);
+  fake.loop.RunFor(3000);
   EXPECT_TRUE(sent("SETT").empty());
   EXPECT_FALSE(batches().busy());
 }
 
 TEST_F(ModuleBatchesTest, CopySettingsFromTheCurrentRow_ARecordTheEditorCannotShowIsNamed) {
   TestRecord source = c;
-  source.opMode = 2;
-  source.serverPort = 9100;
-  source.baudCode = 0xA0;
+  source.op_mode = 2;
+  source.server_port = 9100;
+  source.baud_code = 0xA0;
   TestRecord odd = TestRecord::OnTestLan(0x0F, 13);
-  odd.opMode = 3;
+  odd.op_mode = 3;
   search({source, d, odd});
   select({source, d, odd}, &source);
-  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  fake.dialogs.answers.push_back(MessageAnswer::kYes);
   batches().cmdCopy.click();
-  const std::string preview = lastMessage();
+  const std::string preview = LastMessage();
   EXPECT_EQ(preview.substr(0, preview.find('\n')),
-            "The shared settings of " + source.macText() + " go to 1 module, one write each:");
-  EXPECT_NE(preview.find("\nRefused:\n  " + odd.macText() +
+            "The shared settings of " + source.MacText() + " go to 1 module, one write each:");
+  EXPECT_NE(preview.find("\nRefused:\n  " + odd.MacText() +
                          ": holds values the editor cannot show: mode 3"),
             std::string::npos)
       << preview;
 
-  answerSetc(fake.loop.now() + 100, d);
-  fake.loop.runFor(1500);
+  AnswerSetc(fake.loop.now() + 100, d);
+  fake.loop.RunFor(1500);
   const std::vector<SentData> sett = sent("SETT");
   ASSERT_EQ(sett.size(), 1u);
   TestRecord expected = d;
-  expected.opMode = 2;
-  expected.serverPort = 9100;
-  expected.baudCode = 0xA0;
+  expected.op_mode = 2;
+  expected.server_port = 9100;
+  expected.baud_code = 0xA0;
   EXPECT_EQ(sett[0].data, ExpectedSett(expected));
   EXPECT_EQ(status(d), "Saved");
   EXPECT_EQ(status(odd), "");
@@ -343,7 +343,7 @@ TEST_F(ModuleBatchesTest, CopySettingsFromTheCurrentRow_ARecordTheEditorCannotSh
   // Without the current row among the selected, there is no source.
   select({d, odd});
   batches().cmdCopy.click();
-  EXPECT_NE(lastMessage().find("Select the module to copy from"), std::string::npos);
+  EXPECT_NE(LastMessage().find("Select the module to copy from"), std::string::npos);
   EXPECT_EQ(sent("SETT").size(), 1u);
 }
 
@@ -351,27 +351,27 @@ TEST_F(ModuleBatchesTest, ClosingWhileABatchRunsAsks_ANewSearchKeepsItsRows) {
   search({c, d});
   app->modules.Show();
   select({c, d});
-  fake.dialogs.typedTexts.push_back(std::vector<std::string>{"10.77.0.70", "", ""});
-  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  fake.dialogs.typed_texts.push_back(std::vector<std::string>{"10.77.0.70", "", ""});
+  fake.dialogs.answers.push_back(MessageAnswer::kYes);
   batches().cmdAssign.click();
   ASSERT_TRUE(batches().busy());
 
-  fake.dialogs.answers.push_back(MessageAnswer::No);
+  fake.dialogs.answers.push_back(MessageAnswer::kNo);
   app->modules.RequestClose();
-  EXPECT_EQ(lastMessage(), kCloseWhileBusy);
+  EXPECT_EQ(LastMessage(), kCloseWhileBusy);
   EXPECT_TRUE(app->modules.frmModules.visible());
   EXPECT_TRUE(batches().busy());
 
   // A new search in which neither module answers: their rows stay, as they were waiting.
   app->configuration.SearchBoards();
-  ASSERT_NE(app->modules.table.Find(c.macText()), nullptr);
-  ASSERT_NE(app->modules.table.Find(d.macText()), nullptr);
+  ASSERT_NE(app->modules.table.Find(c.MacText()), nullptr);
+  ASSERT_NE(app->modules.table.Find(d.MacText()), nullptr);
   EXPECT_EQ(status(c), "Not confirmed");
 
   // Retried, then closed with a yes that cancels it.
   batches().cmdRetry.click();
   ASSERT_TRUE(batches().busy());
-  fake.dialogs.answers.push_back(MessageAnswer::Yes);
+  fake.dialogs.answers.push_back(MessageAnswer::kYes);
   app->modules.RequestClose();
   EXPECT_FALSE(app->modules.frmModules.visible());
   EXPECT_EQ(status(c), "Cancelled");

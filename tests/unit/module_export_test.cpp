@@ -96,7 +96,7 @@ TEST(ModuleExportTest, WritesInOneStepOrSaysWhyNot) {
 TEST(ModuleExportTest, CsvQuotesWhatNeedsItAndGuardsDomainsAgainstFormulas) {
   TestRecord r;
   r.dns = 1;
-  r.dnsServer = {10, 77, 0, 53};
+  r.dns_server = {10, 77, 0, 53};
   r.domain = "=HYPERLINK(\"x\",1)";
   const std::vector<ModuleRow> rows{
       Row(r, "eth0",
@@ -122,7 +122,7 @@ TEST(ModuleExportTest, JsonGivesNumbersAsNumbersAndFirmwareAsText) {
   TestRecord r;
   r.domain = "a\"b\\c\x01";
   r.version = {2, 10};
-  r.dataBits = 9;  // a value the editor cannot show stays a number
+  r.data_bits = 9;  // a value the editor cannot show stays a number
   const std::vector<ModuleRow> rows{Row(r, "eth0", {"Address of this PC"}), Row(r, "", {})};
   const std::string json = ExportJson(Pointers(rows));
   const std::string first =
@@ -144,14 +144,14 @@ TEST(ModuleExportTest, AnExportReadsBackAsAPlanThatChangesNothing) {
   TestRecord awkward = TestRecord::WithMac(2);
   awkward.dns = 1;
   awkward.domain = "-x,\"q\"\ncaf\xE9";  // Windows-1252 bytes, as a module holds them
-  awkward.baudCode = 0xBB;
-  awkward.packingChar = 0xAB;
-  awkward.debugOff = 0;
+  awkward.baud_code = 0xBB;
+  awkward.packing_char = 0xAB;
+  awkward.debug_off = 0;
   TestRecord odd = TestRecord::WithMac(3);
-  odd.opMode = 3;
-  odd.dataBits = 7;
+  odd.op_mode = 3;
+  odd.data_bits = 7;
   odd.parity = 0;
-  odd.baudCode = 0x00;
+  odd.baud_code = 0x00;
   odd.flow = 4;
   const std::vector<ModuleRow> rows{Row(plain), Row(awkward, "lan1", {"Address of this PC"}),
                                     Row(odd)};

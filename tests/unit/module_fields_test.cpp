@@ -58,14 +58,14 @@ TEST(ModuleFieldsTest, MacTakesSixHexPairsOfEitherCaseWithOneSeparator) {
 TEST(ModuleFieldsTest, RecordReadsIntoTheFormsAPlanGives) {
   TestRecord r;
   r.dns = 1;
-  r.dnsServer = {10, 77, 0, 53};
+  r.dns_server = {10, 77, 0, 53};
   r.domain = "plant.example";
-  r.packingChar = 0x0D;
-  r.baudCode = 0xBB;
+  r.packing_char = 0x0D;
+  r.baud_code = 0xBB;
   r.parity = 2;
   r.flow = 2;
-  r.debugOff = 0;
-  r.udpMode = 1;
+  r.debug_off = 0;
+  r.udp_mode = 1;
   r.dhcp = 1;
   r.version = {2, 10};
   const BoardConfig record = Record(r);
@@ -106,15 +106,15 @@ TEST(ModuleFieldsTest, ValuesTheEditorCannotShowAreTheirNumbers) {
     std::vector<std::string> odd;
   } cases[] = {
       {[](TestRecord&) {}, {}},
-      {[](TestRecord& r) { r.opMode = 3; }, {"mode 3"}},
-      {[](TestRecord& r) { r.baudCode = 0x00; }, {"baud 0"}},
-      {[](TestRecord& r) { r.dataBits = 9; }, {"data-bits 9"}},
+      {[](TestRecord& r) { r.op_mode = 3; }, {"mode 3"}},
+      {[](TestRecord& r) { r.baud_code = 0x00; }, {"baud 0"}},
+      {[](TestRecord& r) { r.data_bits = 9; }, {"data-bits 9"}},
       {[](TestRecord& r) { r.parity = 5; }, {"parity 5"}},
-      {[](TestRecord& r) { r.dataBits = 7; }, {"parity none"}},  // 7 data bits offer no "None"
-      {[](TestRecord& r) { r.stopBits = 2; }, {"stop-bits 2"}},
+      {[](TestRecord& r) { r.data_bits = 7; }, {"parity none"}},  // 7 data bits offer no "None"
+      {[](TestRecord& r) { r.stop_bits = 2; }, {"stop-bits 2"}},
       {[](TestRecord& r) { r.flow = 3; }, {"flow 3"}},
       {[](TestRecord& r) {
-         r.opMode = 7;
+         r.op_mode = 7;
          r.flow = 9;
        },
        {"mode 7", "flow 9"}},
@@ -223,10 +223,10 @@ TEST(ModuleFieldsTest, RefusalsNameFieldAndValue) {
 TEST(ModuleFieldsTest, CombinationsTheEditorCannotProduceAreRefused) {
   TestRecord dns_on;
   dns_on.dns = 1;
-  dns_on.dnsServer = {10, 77, 0, 53};
+  dns_on.dns_server = {10, 77, 0, 53};
   dns_on.domain = "plant.example";
   TestRecord seven_odd;
-  seven_odd.dataBits = 7;
+  seven_odd.data_bits = 7;
   seven_odd.parity = 1;
   const struct {
     BoardConfig record;
@@ -259,10 +259,10 @@ TEST(ModuleFieldsTest, CombinationsTheEditorCannotProduceAreRefused) {
 
 TEST(ModuleFieldsTest, ValuesAsFoundPassUntouchedEvenWhereTheEditorCannotShowThem) {
   TestRecord odd;
-  odd.opMode = 3;
-  odd.dataBits = 7;
+  odd.op_mode = 3;
+  odd.data_bits = 7;
   odd.parity = 0;
-  odd.baudCode = 0x99;
+  odd.baud_code = 0x99;
   odd.dhcp = 5;
   const BoardConfig record = Record(odd);
   std::vector<FieldSetting> as_exported;

@@ -17,7 +17,7 @@ InterfaceAddress Down(InterfaceAddress lan) {
 
 InterfaceAddress PointToPoint(const std::string& name, int index, const std::string& cidr) {
   InterfaceAddress tunnel = Lan(name, index, cidr);
-  tunnel.canBroadcast = false;
+  tunnel.can_broadcast = false;
   tunnel.broadcast = 0;
   return tunnel;
 }

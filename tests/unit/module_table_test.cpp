@@ -14,7 +14,7 @@ using testing::TestRecord;
 
 BoardConfig Module(std::uint8_t last, Address address) {
   TestRecord r = TestRecord::WithMac(last);
-  r.localIp = address;
+  r.local_ip = address;
   return BoardConfig::Decode(r.bytes());
 }
 
@@ -24,7 +24,7 @@ std::vector<std::string> Macs(const std::vector<const ModuleRow*>& rows) {
   return out;
 }
 
-std::string Mac(std::uint8_t last) { return TestRecord::WithMac(last).macText(); }
+std::string Mac(std::uint8_t last) { return TestRecord::WithMac(last).MacText(); }
 
 class ModuleTableTest : public ::testing::Test {
  protected:
@@ -39,14 +39,14 @@ class ModuleTableTest : public ::testing::Test {
 
 TEST_F(ModuleTableTest, CellsShowTheRecordAsTheEditorDoes) {
   TestRecord r;
-  r.opMode = 2;
-  r.serverPort = 8083;
+  r.op_mode = 2;
+  r.server_port = 8083;
   r.dhcp = 1;
   r.version = {2, 10};
   r.connected = 0;
   table.Put(BoardConfig::Decode(r.bytes()), "eth0");
   r.mac[5] = 2;
-  r.opMode = 3;  // no such option in the editor
+  r.op_mode = 3;  // no such option in the editor
   r.dns = 1;
   r.domain = "plant.example";
   r.dhcp = 0;
@@ -80,7 +80,7 @@ TEST_F(ModuleTableTest, SortsAddressesAsNumbersAndFirmwareByMajorThenMinor) {
   };
   for (std::size_t i = 0; i < std::size(modules); ++i) {
     TestRecord r = TestRecord::WithMac(static_cast<std::uint8_t>(i + 1));
-    r.localIp = modules[i].address;
+    r.local_ip = modules[i].address;
     r.version = modules[i].firmware;
     table.Put(BoardConfig::Decode(r.bytes()), modules[i].network);
   }

@@ -19,7 +19,7 @@ ModuleRow Row(const TestRecord& r) {
 ModuleRow At(std::uint8_t last, Address address, Address mask = {255, 255, 255, 0},
              std::uint8_t dhcp = 0) {
   TestRecord r = TestRecord::WithMac(last);
-  r.localIp = address;
+  r.local_ip = address;
   r.subnet = mask;
   r.dhcp = dhcp;
   return Row(r);
@@ -119,26 +119,26 @@ TEST(PlanChecksTest, AddressPlansAreRefusedNamingTheAddressAndTheReason) {
 
 TEST(PlanChecksTest, CopyTakesTheSharedFieldsOnlyAndRefusesWhatTheEditorCannotShow) {
   TestRecord source_record = TestRecord::WithMac(1);
-  source_record.opMode = 0;
-  source_record.serverIp = {10, 77, 0, 9};
-  source_record.serverPort = 9000;
+  source_record.op_mode = 0;
+  source_record.server_ip = {10, 77, 0, 9};
+  source_record.server_port = 9000;
   source_record.dns = 1;
-  source_record.dnsServer = {10, 77, 0, 53};
+  source_record.dns_server = {10, 77, 0, 53};
   source_record.domain = "plant.example";
-  source_record.baudCode = 0xFF;
-  source_record.dataBits = 7;
+  source_record.baud_code = 0xFF;
+  source_record.data_bits = 7;
   source_record.parity = 2;
   source_record.flow = 1;
-  source_record.packingChar = 0x03;
-  source_record.packingSize = 128;
-  source_record.packingTime = 20;
-  source_record.idleTime = 60;
-  source_record.debugOff = 0;
-  source_record.udpMode = 1;
+  source_record.packing_char = 0x03;
+  source_record.packing_size = 128;
+  source_record.packing_time = 20;
+  source_record.idle_time = 60;
+  source_record.debug_off = 0;
+  source_record.udp_mode = 1;
   const ModuleRow source = Row(source_record);
 
   TestRecord target_record = TestRecord::WithMac(2);
-  target_record.localIp = {10, 77, 0, 33};
+  target_record.local_ip = {10, 77, 0, 33};
   target_record.subnet = {255, 255, 0, 0};
   target_record.gateway = {10, 77, 0, 254};
   target_record.localPort = 4001;
@@ -147,7 +147,7 @@ TEST(PlanChecksTest, CopyTakesTheSharedFieldsOnlyAndRefusesWhatTheEditorCannotSh
   target_record.connected = 0;
   const ModuleRow target = Row(target_record);
   TestRecord odd_record = TestRecord::WithMac(3);
-  odd_record.stopBits = 2;
+  odd_record.stop_bits = 2;
   const ModuleRow odd = Row(odd_record);
 
   const CopyPlan plan = PlanCopy(source, {&source, &target, &odd});
@@ -169,7 +169,7 @@ TEST(PlanChecksTest, CopyTakesTheSharedFieldsOnlyAndRefusesWhatTheEditorCannotSh
   // DNS off at the source clears the target's DNS server and domain, as a save writes them.
   TestRecord dns_target = TestRecord::WithMac(4);
   dns_target.dns = 1;
-  dns_target.dnsServer = {1, 1, 1, 1};
+  dns_target.dns_server = {1, 1, 1, 1};
   dns_target.domain = "old.example";
   const ModuleRow with_dns = Row(dns_target);
   const CopyPlan off = PlanCopy(target, {&with_dns});
@@ -184,14 +184,14 @@ TEST(PlanChecksTest, CopyFromASourceTheEditorCannotShowOrSaveIsRefused) {
     void (*change)(TestRecord&);
     const char* refusal;
   } cases[] = {
-      {[](TestRecord& r) { r.opMode = 3; },
+      {[](TestRecord& r) { r.op_mode = 3; },
        "02:00:00:00:00:01 holds values the editor cannot show: mode 3"},
       {[](TestRecord& r) {
-         r.dataBits = 9;
-         r.baudCode = 0x99;
+         r.data_bits = 9;
+         r.baud_code = 0x99;
        },
        "02:00:00:00:00:01 holds values the editor cannot show: baud 153, data-bits 9"},
-      {[](TestRecord& r) { r.packingSize = 40000; },
+      {[](TestRecord& r) { r.packing_size = 40000; },
        "02:00:00:00:00:01 holds values a save refuses: packing-size 40000"},
       {[](TestRecord& r) { r.dns = 1; },
        "02:00:00:00:00:01 holds values a save refuses: domain empty with dns on"},

@@ -16,7 +16,7 @@ namespace {
 
 constexpr char kZante[] = "ZANTE";
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 Bytes EveryByteValue(int repeat = 1) {
   Bytes bytes;
@@ -30,33 +30,33 @@ Bytes EveryByteValue(int repeat = 1) {
 class SerialBridgeTest : public AppFixture {
  protected:
   FakeSerialDevice& plug(int com_number, const std::string& path) {
-    fake.settings.saveSetting(kZante, "ComPorts", "COM" + std::to_string(com_number), path);
-    return fake.serialPorts.addDevice(path);
+    fake.settings.SaveSetting(kZante, "ComPorts", "COM" + std::to_string(com_number), path);
+    return fake.serial_ports.AddDevice(path);
   }
   std::string setting(const std::string& app, const std::string& key) {
-    return fake.settings.getSetting(app, "startup", key);
+    return fake.settings.GetSetting(app, "startup", key);
   }
-  ComPort& com() { return app->comPort; }
-  TcpRelay& relay() { return app->tcpRelay; }
+  ComPort& com() { return app->com_port; }
+  TcpRelay& relay() { return app->tcp_relay; }
   FakeSocket& winsock3() { return fake.sockets.socket("Winsock3"); }
   std::vector<std::string> listed() const {
     std::vector<std::string> texts;
-    for (const ListRow& row : app->comPort.List23.rows()) texts.push_back(row.text);
+    for (const ListRow& row : app->com_port.List23.rows()) texts.push_back(row.text);
     return texts;
   }
   // Port 3 picked and opened on a pseudo-terminal-like device.
-  FakeSerialDevice& openOnPort3() {
+  FakeSerialDevice& OpenOnPort3() {
     FakeSerialDevice& device = plug(3, "/dev/pts/3");
-    device.hasModemLines = false;
+    device.has_modem_lines = false;
     com().SelectedComPort = 3;
     com().Command20_0.click();
     return device;
   }
   // A relay client connected on port 8080.
-  void connectClient(long request = 1) {
-    relay().Text24_0.setText("8080");
+  void ConnectClient(long request = 1) {
+    relay().Text24_0.SetText("8080");
     relay().Command25_0.click();
-    ASSERT_TRUE(winsock3().requestConnection(request, "127.0.0.1"));
+    ASSERT_TRUE(winsock3().RequestConnection(request, "127.0.0.1"));
   }
 };
 
@@ -74,16 +74,16 @@ TEST(ComPortNamesTest, DefaultDevicesPerSystem) {
 }
 
 TEST_F(SerialBridgeTest, MappingInTheSettingsStoreWinsAndIsReadEveryTime) {
-  EXPECT_EQ(ComDevicePath(fake.settings, fake.serialPorts, 5), "/dev/ttyS4");
-  fake.settings.saveSetting(kZante, "ComPorts", "COM5", "/dev/ttyUSB0");
-  EXPECT_EQ(ComDevicePath(fake.settings, fake.serialPorts, 5), "/dev/ttyUSB0");
-  EXPECT_EQ(ComDevicePath(fake.settings, fake.serialPorts, 6), "/dev/ttyS5");
+  EXPECT_EQ(ComDevicePath(fake.settings, fake.serial_ports, 5), "/dev/ttyS4");
+  fake.settings.SaveSetting(kZante, "ComPorts", "COM5", "/dev/ttyUSB0");
+  EXPECT_EQ(ComDevicePath(fake.settings, fake.serial_ports, 5), "/dev/ttyUSB0");
+  EXPECT_EQ(ComDevicePath(fake.settings, fake.serial_ports, 6), "/dev/ttyS5");
 
   // Mapped while the program runs, a device is found by the next search.
-  fake.serialPorts.addDevice("/dev/pts/9");
+  fake.serial_ports.AddDevice("/dev/pts/9");
   com().Command28.click();
   EXPECT_TRUE(listed().empty());
-  fake.settings.saveSetting(kZante, "ComPorts", "COM12", "/dev/pts/9");
+  fake.settings.SaveSetting(kZante, "ComPorts", "COM12", "/dev/pts/9");
   com().Command28.click();
   EXPECT_EQ(listed(), std::vector<std::string>{"12"});
 }
@@ -91,8 +91,8 @@ TEST_F(SerialBridgeTest, MappingInTheSettingsStoreWinsAndIsReadEveryTime) {
 TEST_F(SerialBridgeTest, SearchListsPortsThatOpenInAscendingOrder) {
   plug(7, "/dev/pts/7");
   plug(3, "/dev/pts/3");
-  plug(9, "/dev/pts/9").heldElsewhere = true;
-  plug(11, "/dev/pts/11").accessDenied = true;
+  plug(9, "/dev/pts/9").held_elsewhere = true;
+  plug(11, "/dev/pts/11").access_denied = true;
   com().Command28.click();
   EXPECT_EQ(listed(), (std::vector<std::string>{"3", "7"}));
   EXPECT_EQ(com().FoundPortCount, 2);
@@ -102,11 +102,11 @@ TEST_F(SerialBridgeTest, SearchListsPortsThatOpenInAscendingOrder) {
   ASSERT_EQ(com().List24.rows().size(), 1u);
   EXPECT_EQ(com().List24.rows()[0].text, "Click the port number to select");
   EXPECT_EQ(com().Command28.caption(), "Click to Select");
-  EXPECT_EQ(fake.mousePointer.shape, PointerShape::Default);
+  EXPECT_EQ(fake.mouse_pointer.shape, PointerShape::kDefault);
   EXPECT_TRUE(fake.dialogs.messages.empty());
   // Each probe opened and closed its device; nothing is left open.
-  EXPECT_EQ(fake.serialPorts.device("/dev/pts/3").opens, 1);
-  EXPECT_EQ(fake.serialPorts.openPort("/dev/pts/3"), nullptr);
+  EXPECT_EQ(fake.serial_ports.device("/dev/pts/3").opens, 1);
+  EXPECT_EQ(fake.serial_ports.OpenPort("/dev/pts/3"), nullptr);
 }
 
 TEST_F(SerialBridgeTest, SearchFindingNothingSaysSoAndNamesTheGroupWhenAccessWasRefused) {
@@ -118,7 +118,7 @@ TEST_F(SerialBridgeTest, SearchFindingNothingSaysSoAndNamesTheGroupWhenAccessWas
   EXPECT_EQ(com().Command28.caption(), "Find COM Ports");
 
   fake.dialogs.messages.clear();
-  plug(2, "/dev/ttyUSB0").accessDenied = true;
+  plug(2, "/dev/ttyUSB0").access_denied = true;
   com().Command28.click();
   ASSERT_EQ(fake.dialogs.messages.size(), 1u);
   const std::string& text = fake.dialogs.messages[0].text;
@@ -128,19 +128,19 @@ TEST_F(SerialBridgeTest, SearchFindingNothingSaysSoAndNamesTheGroupWhenAccessWas
 }
 
 TEST_F(SerialBridgeTest, SearchGivesNewUsbAdaptersFreeComNumbers) {
-  fake.serialPorts.addDevice("/dev/ttyS0");  // COM1 is the system's own port
-  plug(2, "/dev/ttyUSB0");                   // already mapped
-  fake.serialPorts.addDevice("/dev/ttyUSB1");
-  fake.serialPorts.addDevice("/dev/ttyACM0");
+  fake.serial_ports.AddDevice("/dev/ttyS0");  // COM1 is the system's own port
+  plug(2, "/dev/ttyUSB0");                    // already mapped
+  fake.serial_ports.AddDevice("/dev/ttyUSB1");
+  fake.serial_ports.AddDevice("/dev/ttyACM0");
   com().Command28.click();
-  EXPECT_EQ(fake.settings.getSetting(kZante, "ComPorts", "COM3"), "/dev/ttyACM0");
-  EXPECT_EQ(fake.settings.getSetting(kZante, "ComPorts", "COM4"), "/dev/ttyUSB1");
-  EXPECT_EQ(fake.settings.getSetting(kZante, "ComPorts", "COM1"), "");
+  EXPECT_EQ(fake.settings.GetSetting(kZante, "ComPorts", "COM3"), "/dev/ttyACM0");
+  EXPECT_EQ(fake.settings.GetSetting(kZante, "ComPorts", "COM4"), "/dev/ttyUSB1");
+  EXPECT_EQ(fake.settings.GetSetting(kZante, "ComPorts", "COM1"), "");
   EXPECT_EQ(listed(), (std::vector<std::string>{"1", "2", "3", "4"}));
   // A second search keeps the numbers.
   com().Command28.click();
-  EXPECT_EQ(fake.settings.getSetting(kZante, "ComPorts", "COM4"), "/dev/ttyUSB1");
-  EXPECT_EQ(fake.settings.getSetting(kZante, "ComPorts", "COM5"), "");
+  EXPECT_EQ(fake.settings.GetSetting(kZante, "ComPorts", "COM4"), "/dev/ttyUSB1");
+  EXPECT_EQ(fake.settings.GetSetting(kZante, "ComPorts", "COM5"), "");
 }
 
 // A settings store that cannot be written keeps the search going: the ports with a COM
@@ -148,11 +148,11 @@ TEST_F(SerialBridgeTest, SearchGivesNewUsbAdaptersFreeComNumbers) {
 // the list says why, as the pick's own store failure does.
 TEST_F(SerialBridgeTest, StoreThatCannotBeWrittenStillListsTheNumberedPorts) {
   plug(2, "/dev/ttyUSB0");
-  fake.serialPorts.addDevice("/dev/ttyS4");  // COM5, the system's own
-  fake.serialPorts.addDevice("/dev/ttyUSB1");
-  fake.settings.saveFailure = "Could not write the setting to /ro/ZANTE.ini";
+  fake.serial_ports.AddDevice("/dev/ttyS4");  // COM5, the system's own
+  fake.serial_ports.AddDevice("/dev/ttyUSB1");
+  fake.settings.save_failure = "Could not write the setting to /ro/ZANTE.ini";
   std::vector<std::string> listed_when_told;
-  fake.dialogs.onMessage = [&](const MessageBoxRequest&) { listed_when_told = listed(); };
+  fake.dialogs.on_message = [&](const MessageBoxRequest&) { listed_when_told = listed(); };
 
   com().Command28.click();
   EXPECT_EQ(listed(), (std::vector<std::string>{"2", "5"}));
@@ -162,15 +162,15 @@ TEST_F(SerialBridgeTest, StoreThatCannotBeWrittenStillListsTheNumberedPorts) {
             "Could not store the COM numbers of the USB adapters: Could not write the setting "
             "to /ro/ZANTE.ini");
   EXPECT_EQ(fake.dialogs.messages[0].title, kApplicationTitle);
-  EXPECT_EQ(fake.dialogs.messages[0].icon, MessageIcon::None);
-  EXPECT_EQ(fake.mousePointer.shape, PointerShape::Default);
+  EXPECT_EQ(fake.dialogs.messages[0].icon, MessageIcon::kNone);
+  EXPECT_EQ(fake.mouse_pointer.shape, PointerShape::kDefault);
   // A store that cannot be written is the user's to know of, not a fault of the program.
   EXPECT_TRUE(fake.diagnostics.warnings.empty());
 
   // With only the adapter present, nothing is listed and both messages come, in that order.
   fake.dialogs.messages.clear();
-  fake.serialPorts.device("/dev/ttyUSB0").accessDenied = true;
-  fake.serialPorts.device("/dev/ttyS4").accessDenied = true;
+  fake.serial_ports.device("/dev/ttyUSB0").access_denied = true;
+  fake.serial_ports.device("/dev/ttyS4").access_denied = true;
   com().Command28.click();
   EXPECT_TRUE(listed().empty());
   ASSERT_EQ(fake.dialogs.messages.size(), 2u);
@@ -178,10 +178,10 @@ TEST_F(SerialBridgeTest, StoreThatCannotBeWrittenStillListsTheNumberedPorts) {
   EXPECT_EQ(fake.dialogs.messages[1].text.rfind("Could not store the COM numbers", 0), 0u);
 
   // Once the store can be written the adapter gets its number.
-  fake.settings.saveFailure.reset();
+  fake.settings.save_failure.reset();
   fake.dialogs.messages.clear();
   com().Command28.click();
-  EXPECT_EQ(fake.settings.getSetting(kZante, "ComPorts", "COM1"), "/dev/ttyUSB1");
+  EXPECT_EQ(fake.settings.GetSetting(kZante, "ComPorts", "COM1"), "/dev/ttyUSB1");
   EXPECT_EQ(listed(), (std::vector<std::string>{"1"}));
   EXPECT_TRUE(fake.dialogs.messages.empty());
 }
@@ -190,7 +190,7 @@ TEST_F(SerialBridgeTest, PickingAPortStoresItAndSaysSo) {
   plug(3, "/dev/pts/3");
   plug(7, "/dev/pts/7");
   com().Command28.click();
-  com().List23.clickItem("7");
+  com().List23.ClickItem("7");
   EXPECT_EQ(com().SelectedComPort, 7);
   EXPECT_EQ(setting(kZante, "ComPort"), "7");
   EXPECT_EQ(com().Text23.text(), "7");
@@ -199,36 +199,36 @@ TEST_F(SerialBridgeTest, PickingAPortStoresItAndSaysSo) {
 
   // The next run starts with it.
   load();
-  EXPECT_EQ(app->comPort.SelectedComPort, 7);
-  EXPECT_EQ(app->comPort.Text23.text(), "7");
+  EXPECT_EQ(app->com_port.SelectedComPort, 7);
+  EXPECT_EQ(app->com_port.Text23.text(), "7");
 }
 
 TEST_F(SerialBridgeTest, OpenSetsTheLineAndLeavesDtrAndRtsOff) {
   FakeSerialDevice& device = plug(4, "/dev/ttyUSB0");
   com().SelectedComPort = 4;
   com().Command20_0.click();
-  FakeSerialPort* port = fake.serialPorts.openPort("/dev/ttyUSB0");
+  FakeSerialPort* port = fake.serial_ports.OpenPort("/dev/ttyUSB0");
   ASSERT_NE(port, nullptr);
-  EXPECT_EQ(device.lineSettings, (LineSettings{19200, 'N', 8, 2}));
+  EXPECT_EQ(device.line_settings, (LineSettings{19200, 'N', 8, 2}));
   EXPECT_EQ(device.dtr, false);
   EXPECT_EQ(device.rts, false);
-  EXPECT_EQ(port->receiveThreshold(), 1);
-  EXPECT_EQ(port->receiveBufferSize(), 1024);
-  EXPECT_EQ(com().Text23.backColor(), kGreen);
-  EXPECT_EQ(com().Text23.foreColor(), kBlack);
+  EXPECT_EQ(port->ReceiveThreshold(), 1);
+  EXPECT_EQ(port->ReceiveBufferSize(), 1024);
+  EXPECT_EQ(com().Text23.BackColor(), kGreen);
+  EXPECT_EQ(com().Text23.ForeColor(), kBlack);
   EXPECT_EQ(app->window.caption(), "COM Port # 4 is now open.");
   EXPECT_TRUE(fake.dialogs.messages.empty());
 
   // Opening again closes and reopens it.
-  app->window.setCaption("x");
+  app->window.SetCaption("x");
   com().Command20_0.click();
   EXPECT_EQ(device.opens, 2);
   EXPECT_EQ(app->window.caption(), "COM Port # 4 is now open.");
 }
 
 TEST_F(SerialBridgeTest, DeviceWithoutModemLinesStillOpens) {
-  openOnPort3();
-  EXPECT_NE(fake.serialPorts.openPort("/dev/pts/3"), nullptr);
+  OpenOnPort3();
+  EXPECT_NE(fake.serial_ports.OpenPort("/dev/pts/3"), nullptr);
   EXPECT_TRUE(fake.dialogs.messages.empty());
 }
 
@@ -244,37 +244,37 @@ TEST_F(SerialBridgeTest, OpenWithoutAValidPortSaysHowToChooseOne) {
 }
 
 TEST_F(SerialBridgeTest, PortThatWillNotOpenAsksToSearchThenReportsTheError) {
-  plug(5, "/dev/pts/5").heldElsewhere = true;
+  plug(5, "/dev/pts/5").held_elsewhere = true;
   plug(6, "/dev/pts/6");
-  for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+  for (MessageAnswer answer : {MessageAnswer::kNo, MessageAnswer::kYes}) {
     fake.dialogs.messages.clear();
     fake.dialogs.answers = {answer};
     com().SelectedComPort = 5;
     com().Command20_0.click();
     std::vector<std::string> expected = {
         "Invalid COM port. Would you like to search for available ports?"};
-    if (answer == MessageAnswer::Yes) {
+    if (answer == MessageAnswer::kYes) {
       EXPECT_EQ(listed(), std::vector<std::string>{"6"});
     }
     expected.push_back("Error opening COM port");
     EXPECT_EQ(fake.dialogs.texts(), expected);
-    EXPECT_EQ(fake.dialogs.messages[0].buttons, MessageButtons::YesNo);
-    EXPECT_FALSE(com().Text23.backColor().has_value());
-    EXPECT_EQ(fake.serialPorts.openPort("/dev/pts/5"), nullptr);
+    EXPECT_EQ(fake.dialogs.messages[0].buttons, MessageButtons::kYesNo);
+    EXPECT_FALSE(com().Text23.BackColor().has_value());
+    EXPECT_EQ(fake.serial_ports.OpenPort("/dev/pts/5"), nullptr);
   }
 }
 
 TEST_F(SerialBridgeTest, CloseTurnsTheBoxWhiteAndShowsThePort) {
   com().Command20_1.click();  // closed already: nothing changes
-  EXPECT_FALSE(com().Text23.backColor().has_value());
-  openOnPort3();
+  EXPECT_FALSE(com().Text23.BackColor().has_value());
+  OpenOnPort3();
   std::vector<Rgb> backgrounds;
   com().Text23.changed.connect([&] {
-    if (com().Text23.backColor()) backgrounds.push_back(*com().Text23.backColor());
+    if (com().Text23.BackColor()) backgrounds.push_back(*com().Text23.BackColor());
   });
-  com().Text23.setText("junk");
+  com().Text23.SetText("junk");
   com().Command20_1.click();
-  EXPECT_EQ(fake.serialPorts.openPort("/dev/pts/3"), nullptr);
+  EXPECT_EQ(fake.serial_ports.OpenPort("/dev/pts/3"), nullptr);
   EXPECT_EQ(com().Text23.text(), "3");
   ASSERT_FALSE(backgrounds.empty());
   EXPECT_EQ(backgrounds.back(), kWhite);
@@ -282,19 +282,19 @@ TEST_F(SerialBridgeTest, CloseTurnsTheBoxWhiteAndShowsThePort) {
 }
 
 TEST_F(SerialBridgeTest, SearchWhileOpenClosesTheBridgePortAndSaysSoByColour) {
-  openOnPort3();
+  OpenOnPort3();
   com().Command28.click();
-  EXPECT_EQ(fake.serialPorts.openPort("/dev/pts/3"), nullptr);
+  EXPECT_EQ(fake.serial_ports.OpenPort("/dev/pts/3"), nullptr);
   EXPECT_EQ(listed(), std::vector<std::string>{"3"});
-  EXPECT_EQ(com().Text23.backColor(), kWhite);
+  EXPECT_EQ(com().Text23.BackColor(), kWhite);
 }
 
 TEST_F(SerialBridgeTest, ReceivedBytesGoToTheClientInPiecesOfAtMost1024) {
-  openOnPort3();
-  fake.serialPorts.send("/dev/pts/3", bytesOf("lost"));  // no client yet: dropped
-  connectClient();
+  OpenOnPort3();
+  fake.serial_ports.send("/dev/pts/3", BytesOf("lost"));  // no client yet: dropped
+  ConnectClient();
   const Bytes data = EveryByteValue(10);  // 2560 bytes, NUL and 0xFF included
-  fake.serialPorts.send("/dev/pts/3", data);
+  fake.serial_ports.send("/dev/pts/3", data);
   Bytes relayed;
   for (const SentData& piece : winsock3().sent()) {
     EXPECT_LE(piece.data.size(), 1024u);
@@ -304,32 +304,32 @@ TEST_F(SerialBridgeTest, ReceivedBytesGoToTheClientInPiecesOfAtMost1024) {
 }
 
 TEST_F(SerialBridgeTest, ClientBytesReachTheOpenPortUnchangedAndAreDroppedWhenItIsClosed) {
-  connectClient();
-  winsock3().deliverStream(bytesOf("before"));
-  FakeSerialDevice& device = openOnPort3();
+  ConnectClient();
+  winsock3().DeliverStream(BytesOf("before"));
+  FakeSerialDevice& device = OpenOnPort3();
   const Bytes data = EveryByteValue(4);
-  winsock3().deliverStream(data);
+  winsock3().DeliverStream(data);
   EXPECT_EQ(device.written, data);
 }
 
 TEST_F(SerialBridgeTest, VanishedDeviceClosesThePortSaysSoAndCanBeOpenedAgain) {
-  openOnPort3();
-  fake.serialPorts.unplug("/dev/pts/3");
-  EXPECT_EQ(com().Text23.backColor(), kWhite);
+  OpenOnPort3();
+  fake.serial_ports.unplug("/dev/pts/3");
+  EXPECT_EQ(com().Text23.BackColor(), kWhite);
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"COM Port # 3 is no longer available."});
-  EXPECT_FALSE(app->serialRelay.PortOpen());
+  EXPECT_FALSE(app->serial_relay.PortOpen());
 
-  fake.serialPorts.addDevice("/dev/pts/3").hasModemLines = false;
+  fake.serial_ports.AddDevice("/dev/pts/3").has_modem_lines = false;
   com().Command20_0.click();
-  EXPECT_NE(fake.serialPorts.openPort("/dev/pts/3"), nullptr);
-  EXPECT_EQ(com().Text23.backColor(), kGreen);
+  EXPECT_NE(fake.serial_ports.OpenPort("/dev/pts/3"), nullptr);
+  EXPECT_EQ(com().Text23.BackColor(), kGreen);
 }
 
 TEST_F(SerialBridgeTest, ListenShowsTheStateAndStoresThePort) {
   relay().Command25_0.click();
   EXPECT_EQ(winsock3().state(), socket_state::kListening);
   EXPECT_EQ(winsock3().localPort(), 80);
-  EXPECT_EQ(relay().Text24_0.backColor(), kYellow);
+  EXPECT_EQ(relay().Text24_0.BackColor(), kYellow);
   EXPECT_EQ(relay().Command25_1.caption(), "Stop Listening");
   EXPECT_EQ(setting("TCP Relay", "LocalPort2"), "80");
   EXPECT_TRUE(relay().RelayAutoListen);
@@ -342,7 +342,7 @@ TEST_F(SerialBridgeTest, PortBoxIsReadUpToItsFirstNonNumber) {
   };
   for (const Case& c :
        {Case{"8080abc", 8080}, Case{" 80 81", 8081}, Case{"9000.4", 9000}, Case{"+8000", 8000}}) {
-    relay().Text24_0.setText(c.text);
+    relay().Text24_0.SetText(c.text);
     relay().Command25_0.click();
     EXPECT_EQ(winsock3().localPort(), c.port) << c.text;
     EXPECT_EQ(winsock3().state(), socket_state::kListening) << c.text;
@@ -368,10 +368,10 @@ TEST_F(SerialBridgeTest, ListenClickedByTheUserThatFailsSaysWhyOnce) {
   };
   for (const Case& c : cases) {
     fake.dialogs.messages.clear();
-    relay().Text24_0.setBackColor(std::nullopt);
-    if (c.hold_port != 0) fake.sockets.holdTcpPort(c.hold_port);
-    if (c.error != 0) winsock3().failNext("listen", c.error);
-    relay().Text24_0.setText(c.port_text);
+    relay().Text24_0.SetBackColor(std::nullopt);
+    if (c.hold_port != 0) fake.sockets.HoldTcpPort(c.hold_port);
+    if (c.error != 0) winsock3().FailNext("listen", c.error);
+    relay().Text24_0.SetText(c.port_text);
     relay().Command25_0.click();
     ASSERT_EQ(fake.dialogs.messages.size(), 1u) << c.port_text;
     for (const char* mention : c.mentions) {
@@ -379,7 +379,7 @@ TEST_F(SerialBridgeTest, ListenClickedByTheUserThatFailsSaysWhyOnce) {
           << c.port_text << ": " << fake.dialogs.messages[0].text;
     }
     EXPECT_NE(winsock3().state(), socket_state::kListening);
-    EXPECT_FALSE(relay().Text24_0.backColor().has_value());
+    EXPECT_FALSE(relay().Text24_0.BackColor().has_value());
     EXPECT_FALSE(relay().RelayAutoListen);
   }
   // Failures of the network are the user's to see, not faults of the program.
@@ -397,8 +397,8 @@ TEST_F(SerialBridgeTest, ListenFailureOfTheProgramItselfIsReportedAsWellAsShown)
   for (const auto& c : cases) {
     fake.dialogs.messages.clear();
     fake.diagnostics.warnings.clear();
-    fake.settings.beforeSave = c.fail;
-    relay().Text24_0.setText("8080");
+    fake.settings.before_save = c.fail;
+    relay().Text24_0.SetText("8080");
     relay().Command25_0.click();
     EXPECT_EQ(fake.dialogs.messages.size(), 1u);
     EXPECT_NE(winsock3().state(), socket_state::kListening);
@@ -408,55 +408,55 @@ TEST_F(SerialBridgeTest, ListenFailureOfTheProgramItselfIsReportedAsWellAsShown)
 }
 
 TEST_F(SerialBridgeTest, ReListensEveryPeriodWithoutAClientAndRetriesSilently) {
-  relay().Text24_0.setText("8080");
+  relay().Text24_0.SetText("8080");
   relay().Command25_0.click();
   const int saves = fake.settings.saves;
-  fake.loop.runFor(kRelistenMilliseconds);
+  fake.loop.RunFor(kRelistenMilliseconds);
   EXPECT_EQ(fake.settings.saves, saves + 1);
   EXPECT_EQ(winsock3().state(), socket_state::kListening);
 
   // Another program takes the port between two ticks: the retries say nothing and the box
   // keeps its colour.
-  fake.sockets.holdTcpPort(8080);
-  fake.loop.runFor(3 * kRelistenMilliseconds);
+  fake.sockets.HoldTcpPort(8080);
+  fake.loop.RunFor(3 * kRelistenMilliseconds);
   EXPECT_TRUE(fake.dialogs.messages.empty());
   EXPECT_EQ(winsock3().state(), socket_state::kClosed);
-  EXPECT_EQ(relay().Text24_0.backColor(), kYellow);
+  EXPECT_EQ(relay().Text24_0.BackColor(), kYellow);
 }
 
 TEST_F(SerialBridgeTest, OneClientAtATimeAndTheNextAfterItLeaves) {
-  connectClient(1);
+  ConnectClient(1);
   EXPECT_EQ(winsock3().state(), socket_state::kConnected);
-  EXPECT_EQ(relay().Text24_0.backColor(), kGreen);
-  EXPECT_EQ(fake.sockets.listenerOn(8080), nullptr);  // a second client is refused
-  fake.loop.runFor(2 * kRelistenMilliseconds);        // no re-listen while connected
+  EXPECT_EQ(relay().Text24_0.BackColor(), kGreen);
+  EXPECT_EQ(fake.sockets.ListenerOn(8080), nullptr);  // a second client is refused
+  fake.loop.RunFor(2 * kRelistenMilliseconds);        // no re-listen while connected
   EXPECT_EQ(winsock3().state(), socket_state::kConnected);
 
-  ASSERT_TRUE(winsock3().peerClose());
-  fake.loop.runFor(kRelistenMilliseconds);
+  ASSERT_TRUE(winsock3().PeerClose());
+  fake.loop.RunFor(kRelistenMilliseconds);
   EXPECT_EQ(winsock3().state(), socket_state::kListening);
-  EXPECT_EQ(relay().Text24_0.backColor(), kYellow);
-  ASSERT_TRUE(winsock3().requestConnection(2, "127.0.0.1"));
-  EXPECT_EQ(winsock3().acceptedRequest(), 2);
+  EXPECT_EQ(relay().Text24_0.BackColor(), kYellow);
+  ASSERT_TRUE(winsock3().RequestConnection(2, "127.0.0.1"));
+  EXPECT_EQ(winsock3().AcceptedRequest(), 2);
 }
 
 TEST_F(SerialBridgeTest, CloseStopsTheRelayForGood) {
-  connectClient();
+  ConnectClient();
   relay().Command25_1.click();
   EXPECT_EQ(winsock3().state(), socket_state::kClosed);
-  EXPECT_EQ(relay().Text24_0.backColor(), kRed);
-  fake.loop.runFor(3 * kRelistenMilliseconds);
+  EXPECT_EQ(relay().Text24_0.BackColor(), kRed);
+  fake.loop.RunFor(3 * kRelistenMilliseconds);
   EXPECT_EQ(winsock3().state(), socket_state::kClosed);
   EXPECT_EQ(relay().Command25_1.caption(), "Stop Listening");
 }
 
 TEST_F(SerialBridgeTest, SocketErrorTurnsRedAndTheNextTickListensAgain) {
-  connectClient();
-  ASSERT_TRUE(winsock3().raiseError(socket_error::kConnectionReset, "reset"));
+  ConnectClient();
+  ASSERT_TRUE(winsock3().RaiseError(socket_error::kConnectionReset, "reset"));
   EXPECT_EQ(winsock3().state(), socket_state::kClosed);
-  EXPECT_EQ(relay().Text24_0.backColor(), kRed);
+  EXPECT_EQ(relay().Text24_0.BackColor(), kRed);
   EXPECT_TRUE(fake.dialogs.messages.empty());
-  fake.loop.runFor(kRelistenMilliseconds);
+  fake.loop.RunFor(kRelistenMilliseconds);
   EXPECT_EQ(winsock3().state(), socket_state::kListening);
 }
 
@@ -482,14 +482,14 @@ TEST(WinsockStateDisplayTest, NamesAndColoursEveryState) {
   for (const Case& c : cases) {
     TextBox box{"box"};
     EXPECT_EQ(WinsockStateDisplay(c.state, box), c.name);
-    EXPECT_EQ(box.foreColor(), c.fore) << c.state;
-    EXPECT_EQ(box.backColor(), c.back) << c.state;
+    EXPECT_EQ(box.ForeColor(), c.fore) << c.state;
+    EXPECT_EQ(box.BackColor(), c.back) << c.state;
   }
   TextBox box{"box"};
-  box.setBackColor(kGreen);
+  box.SetBackColor(kGreen);
   EXPECT_EQ(WinsockStateDisplay(12, box), "");
-  EXPECT_EQ(box.backColor(), kGreen);
-  EXPECT_FALSE(box.foreColor().has_value());
+  EXPECT_EQ(box.BackColor(), kGreen);
+  EXPECT_FALSE(box.ForeColor().has_value());
 }
 
 // The relay asks the browser service to open its own address.
@@ -507,11 +507,11 @@ TEST(TcpRelayBrowserTest, DoubleClickOpensTheRelayAddress) {
     void RelayCancelled() override {}
   } quiet;
   FakePlatform fake;
-  SerialRelay engine(fake.serialPorts, fake.sockets, quiet, quiet);
+  SerialRelay engine(fake.serial_ports, fake.sockets, quiet, quiet);
   TcpRelay relay(fake.platform, engine, browser);
-  relay.Label24.doubleClicked.notify();
-  relay.Text24_0.setText("8080");
-  relay.Label24.doubleClicked.notify();
+  relay.Label24.double_clicked.notify();
+  relay.Text24_0.SetText("8080");
+  relay.Label24.double_clicked.notify();
   EXPECT_EQ(browser.opened, (std::vector<std::string>{"127.0.0.1:80", "127.0.0.1:8080"}));
 }
 

@@ -27,13 +27,13 @@ struct Attempt {
 class FakeHosts {
  public:
   explicit FakeHosts(FakePlatform& fake) : fake_(fake) {
-    fake.sockets.onConnect([this](FakeSocket& socket) { connecting(socket); });
+    fake.sockets.OnConnect([this](FakeSocket& socket) { connecting(socket); });
   }
 
-  std::map<std::pair<std::string, int>, int> acceptAfter;  // host and port -> ms
+  std::map<std::pair<std::string, int>, int> accept_after;  // host and port -> ms
   std::set<std::string> refusing;
   std::vector<Attempt> attempts;
-  int mostUnderWay = 0;
+  int most_under_way = 0;
 
  private:
   void connecting(FakeSocket& socket) {
@@ -43,19 +43,19 @@ class FakeHosts {
       under_way += fake_.sockets.socket("Winsock2_probe" + std::to_string(i)).state() ==
                    socket_state::kConnecting;
     }
-    mostUnderWay = std::max(mostUnderWay, under_way);
-    const int attempt = socket.connectCalls();
+    most_under_way = std::max(most_under_way, under_way);
+    const int attempt = socket.ConnectCalls();
     const auto still = [&socket, attempt] {
-      return socket.connectCalls() == attempt && socket.state() == socket_state::kConnecting;
+      return socket.ConnectCalls() == attempt && socket.state() == socket_state::kConnecting;
     };
-    auto accept = acceptAfter.find({socket.remoteHost(), socket.remotePort()});
-    if (accept != acceptAfter.end()) {
-      fake_.loop.scheduleAfter(accept->second, [&socket, still] {
-        if (still()) socket.completeConnect();
+    auto accept = accept_after.find({socket.remoteHost(), socket.remotePort()});
+    if (accept != accept_after.end()) {
+      fake_.loop.ScheduleAfter(accept->second, [&socket, still] {
+        if (still()) socket.CompleteConnect();
       });
     } else if (refusing.count(socket.remoteHost()) != 0) {
-      fake_.loop.scheduleAfter(0, [&socket, still] {
-        if (still()) socket.raiseError();
+      fake_.loop.ScheduleAfter(0, [&socket, still] {
+        if (still()) socket.RaiseError();
       });
     }
   }
@@ -65,30 +65,30 @@ class FakeHosts {
 
 class ServerScanTest : public AppFixture {
  protected:
-  ServerScan& scan() { return app->serverScan; }
+  ServerScan& scan() { return app->server_scan; }
 
   // The user types the address, and clicking "Search" takes the focus from the box.
-  void typeAddress(const std::string& address) {
-    scan().Text3_0.setText(address);
-    scan().Text3_0.lostFocus.notify();
+  void TypeAddress(const std::string& address) {
+    scan().Text3_0.SetText(address);
+    scan().Text3_0.lost_focus.notify();
   }
   void tick(const std::vector<int>& boxes) {
-    for (auto& box : scan().Check1) box->setValue(0);
-    for (int box : boxes) scan().Check1[static_cast<std::size_t>(box)]->setValue(1);
+    for (auto& box : scan().Check1) box->SetValue(0);
+    for (int box : boxes) scan().Check1[static_cast<std::size_t>(box)]->SetValue(1);
   }
-  void clickAt(std::int64_t time, Button& button) {
-    fake.loop.scheduleAt(time, [&button] { button.click(); });
+  void ClickAt(std::int64_t time, Button& button) {
+    fake.loop.ScheduleAt(time, [&button] { button.click(); });
   }
 
   FakeHosts hosts{fake};
 };
 
 TEST_F(ServerScanTest, ListsAcceptingHostsByPortThenHostWithinEachProbesBudget) {
-  typeAddress("10.0.0.77");
+  TypeAddress("10.0.0.77");
   tick({0, 1, 4});
-  hosts.acceptAfter = {{{"10.0.0.200", 80}, 90}, {{"10.0.0.3", 80}, 10}, {{"10.0.0.7", 8000}, 50},
-                       {{"10.0.0.5", 8080}, 1},  {{"10.0.0.9", 80}, 94}, {{"10.0.0.10", 80}, 96},
-                       {{"10.0.0.11", 8001}, 1}};  // 8001 is not ticked
+  hosts.accept_after = {{{"10.0.0.200", 80}, 90}, {{"10.0.0.3", 80}, 10}, {{"10.0.0.7", 8000}, 50},
+                        {{"10.0.0.5", 8080}, 1},  {{"10.0.0.9", 80}, 94}, {{"10.0.0.10", 80}, 96},
+                        {{"10.0.0.11", 8001}, 1}};  // 8001 is not ticked
   hosts.refusing = {"10.0.0.4", "10.0.0.255"};
 
   scan().Command6.click();
@@ -98,7 +98,7 @@ TEST_F(ServerScanTest, ListsAcceptingHostsByPortThenHostWithinEachProbesBudget) 
   EXPECT_EQ(scan().Frame4.caption(), "Done Search");
   EXPECT_EQ(scan().Command6.caption(), "Search");
   EXPECT_EQ(scan().Label2.caption(), "Double click IP address to open in browser");
-  EXPECT_EQ(scan().Label2.foreColor(), 0x0000FFu);
+  EXPECT_EQ(scan().Label2.ForeColor(), 0x0000FFu);
   // Every host 1..255 once per ticked port, in sweep order, many at a time.
   ASSERT_EQ(hosts.attempts.size(), 3u * 255u);
   for (std::size_t i = 0; i < hosts.attempts.size(); ++i) {
@@ -106,13 +106,13 @@ TEST_F(ServerScanTest, ListsAcceptingHostsByPortThenHostWithinEachProbesBudget) 
     EXPECT_EQ(hosts.attempts[i].host, "10.0.0." + std::to_string(i % 255 + 1));
     EXPECT_EQ(hosts.attempts[i].port, ports[i / 255]);
   }
-  EXPECT_GT(hosts.mostUnderWay, 1);
-  EXPECT_LE(hosts.mostUnderWay, kProbesInFlight);
+  EXPECT_GT(hosts.most_under_way, 1);
+  EXPECT_LE(hosts.most_under_way, kProbesInFlight);
   EXPECT_TRUE(fake.dialogs.messages.empty());
 }
 
 TEST_F(ServerScanTest, ProgressShowsEachProbeAsItIsReported) {
-  typeAddress("192.168.1.");  // three dots: valid, prefix 192.168.1.
+  TypeAddress("192.168.1.");  // three dots: valid, prefix 192.168.1.
   std::vector<std::string> captions;
   scan().Frame4.changed.connect([&] { captions.push_back(scan().Frame4.caption()); });
 
@@ -125,16 +125,16 @@ TEST_F(ServerScanTest, ProgressShowsEachProbeAsItIsReported) {
               "Searching: 192.168.1." + std::to_string(n) + ":80");
   }
   EXPECT_EQ(captions.back(), "Done Search");
-  EXPECT_EQ(scan().Label2.foreColor(), 0x000000u);
+  EXPECT_EQ(scan().Label2.ForeColor(), 0x000000u);
   EXPECT_EQ(scan().Label2.caption(), "Search Available Servers on Network");
 }
 
 TEST_F(ServerScanTest, StopListsNothingFromTheProbeUnderWayOnwardAndLaunchesNoMore) {
-  typeAddress("10.0.0.1");
-  hosts.acceptAfter = {{{"10.0.0.1", 80}, 5}, {{"10.0.0.3", 80}, 5}, {{"10.0.0.40", 80}, 5}};
+  TypeAddress("10.0.0.1");
+  hosts.accept_after = {{{"10.0.0.1", 80}, 5}, {{"10.0.0.3", 80}, 5}, {{"10.0.0.40", 80}, 5}};
   std::size_t attempts_at_stop = 0;
   // Host 2 is silent: at 50 ms it is the probe being reported, its budget still running.
-  fake.loop.scheduleAt(50, [&] {
+  fake.loop.ScheduleAt(50, [&] {
     EXPECT_EQ(scan().Frame4.caption(), "Searching: 10.0.0.2:80");
     attempts_at_stop = hosts.attempts.size();
     scan().Command6.click();
@@ -151,9 +151,9 @@ TEST_F(ServerScanTest, StopListsNothingFromTheProbeUnderWayOnwardAndLaunchesNoMo
 }
 
 TEST_F(ServerScanTest, StopRequestPassesTheAddressChecksFirst) {
-  typeAddress("10.0.0.1");
-  fake.loop.scheduleAt(20, [&] {
-    scan().Text3_0.setText("");
+  TypeAddress("10.0.0.1");
+  fake.loop.ScheduleAt(20, [&] {
+    scan().Text3_0.SetText("");
     scan().Command6.click();  // answered with the message; the scan goes on
   });
   scan().Command6.click();
@@ -163,10 +163,10 @@ TEST_F(ServerScanTest, StopRequestPassesTheAddressChecksFirst) {
 }
 
 TEST_F(ServerScanTest, ExitDuringAScanEndsTheProgramAtOnce) {
-  typeAddress("10.0.0.1");
-  clickAt(30, app->Command3);
+  TypeAddress("10.0.0.1");
+  ClickAt(30, app->Command3);
   EXPECT_THROW(scan().Command6.click(), ProgramEnded);
-  EXPECT_TRUE(fake.loop.programEnded());
+  EXPECT_TRUE(fake.loop.program_ended());
   EXPECT_EQ(fake.sockets.socket("Winsock2").state(), socket_state::kClosed);
   EXPECT_LT(hosts.attempts.size(), 255u);
 }
@@ -174,7 +174,7 @@ TEST_F(ServerScanTest, ExitDuringAScanEndsTheProgramAtOnce) {
 struct RefusedCase {
   const char* name;
   std::string box;
-  std::string scanAddress;
+  std::string scan_address;
   std::vector<int> boxes;
   std::vector<std::string> messages;
   std::size_t attempts;
@@ -193,12 +193,12 @@ TEST_F(ServerScanTest, MessagesForWhatCannotBeScanned) {
     SCOPED_TRACE(c.name);
     fake.dialogs.messages.clear();
     hosts.attempts.clear();
-    scan().Text3_0.setText(c.box);
-    scan().ScanAddress = c.scanAddress;
-    scan().Text4.setText("80a");
+    scan().Text3_0.SetText(c.box);
+    scan().ScanAddress = c.scan_address;
+    scan().Text4.SetText("80a");
     tick(c.boxes);
     std::size_t attempts_at_message = 0;
-    fake.dialogs.onMessage = [&](const MessageBoxRequest&) {
+    fake.dialogs.on_message = [&](const MessageBoxRequest&) {
       attempts_at_message = hosts.attempts.size();
     };
     scan().Command6.click();
@@ -210,46 +210,46 @@ TEST_F(ServerScanTest, MessagesForWhatCannotBeScanned) {
       // Only once port 80 has been swept and reported does the message come.
       EXPECT_EQ(attempts_at_message, c.attempts);
       EXPECT_EQ(fake.dialogs.messages.back().title, "Lanthorn Configurator");
-      EXPECT_EQ(fake.dialogs.messages.back().icon, MessageIcon::None);
+      EXPECT_EQ(fake.dialogs.messages.back().icon, MessageIcon::kNone);
       EXPECT_EQ(scan().Frame4.caption(), "Done Search");
     }
     if (c.messages.size() == 2) {
-      EXPECT_EQ(fake.dialogs.messages[0].icon, MessageIcon::Information);
-      EXPECT_EQ(fake.dialogs.messages[1].icon, MessageIcon::None);
+      EXPECT_EQ(fake.dialogs.messages[0].icon, MessageIcon::kInformation);
+      EXPECT_EQ(fake.dialogs.messages[1].icon, MessageIcon::kNone);
     }
   }
 }
 
 TEST_F(ServerScanTest, FailedStepsLeaveALineButARefusedConnectDoesNot) {
-  typeAddress("10.0.0.1");
-  fake.sockets.socket("Winsock2").failNext("connect", socket_error::kInvalidOperation);
-  hosts.acceptAfter = {{{"10.0.0.2", 80}, 1}};
+  TypeAddress("10.0.0.1");
+  fake.sockets.socket("Winsock2").FailNext("connect", socket_error::kInvalidOperation);
+  hosts.accept_after = {{{"10.0.0.2", 80}, 1}};
   scan().Command6.click();
   EXPECT_EQ(scan().Text1.text(), "Failed 10.0.0.1\r\n10.0.0.2:80\r\n");
 
-  fake.sockets.socket("Winsock2").failNext("connect", socket_error::kConnectionRefused);
-  hosts.acceptAfter.clear();
+  fake.sockets.socket("Winsock2").FailNext("connect", socket_error::kConnectionRefused);
+  hosts.accept_after.clear();
   scan().Command6.click();
   EXPECT_EQ(scan().Text1.text(), "");
   EXPECT_EQ(scan().Label2.caption(), "Search Available Servers on Network");
 }
 
 TEST_F(ServerScanTest, OtherPortOutOfRangeFailsEachProbeAndTurnsTheHeadingBlue) {
-  typeAddress("10.0.0.1");
+  TypeAddress("10.0.0.1");
   tick({4});
-  scan().Text4.setText(" 70000 ");
+  scan().Text4.SetText(" 70000 ");
   scan().Command6.click();
   std::string expected;
   for (int n = 1; n <= 255; ++n) expected += "Failed 10.0.0." + std::to_string(n) + "\r\n";
   EXPECT_EQ(scan().Text1.text(), expected);
-  EXPECT_EQ(scan().Label2.foreColor(), 0x0000FFu);
+  EXPECT_EQ(scan().Label2.ForeColor(), 0x0000FFu);
 }
 
 TEST_F(ServerScanTest, OtherPortTextIsReadAsEachProbeIsLaunched) {
-  typeAddress("10.0.0.1");
+  TypeAddress("10.0.0.1");
   tick({4});
-  hosts.acceptAfter = {{{"10.0.0.254", 9090}, 1}, {{"10.0.0.254", 8080}, 1}};
-  fake.loop.scheduleAt(50, [&] { scan().Text4.setText("9090"); });
+  hosts.accept_after = {{{"10.0.0.254", 9090}, 1}, {{"10.0.0.254", 8080}, 1}};
+  fake.loop.ScheduleAt(50, [&] { scan().Text4.SetText("9090"); });
   scan().Command6.click();
   std::size_t switched = 0;
   while (switched < hosts.attempts.size() && hosts.attempts[switched].port == 8080) ++switched;
@@ -262,16 +262,16 @@ TEST_F(ServerScanTest, OtherPortTextIsReadAsEachProbeIsLaunched) {
 }
 
 TEST_F(ServerScanTest, AddressBoxFeedsTheScanAddress) {
-  scan().Text3_0.setText("10.1.2.3");
+  scan().Text3_0.SetText("10.1.2.3");
   EXPECT_EQ(scan().ScanAddress, "");  // the box has not lost the focus yet
-  scan().Text3_0.doubleClicked.notify();
+  scan().Text3_0.double_clicked.notify();
   EXPECT_EQ(fake.dialogs.texts(), std::vector<std::string>{"Invalid IP Address."});
   EXPECT_EQ(scan().ScanAddress, "");
 
-  scan().Text3_0.lostFocus.notify();
+  scan().Text3_0.lost_focus.notify();
   EXPECT_EQ(scan().ScanAddress, "10.1.2.3");
-  scan().Text3_0.setText("10.9.9.9");
-  scan().Text3_0.doubleClicked.notify();
+  scan().Text3_0.SetText("10.9.9.9");
+  scan().Text3_0.double_clicked.notify();
   EXPECT_EQ(scan().ScanAddress, "10.9.9.9");
   EXPECT_EQ(fake.dialogs.messages.size(), 1u);
 }
@@ -281,7 +281,7 @@ TEST_F(ServerScanTest, StartUpTicksPort80AndPutsLookupUnderTheAddressBox) {
   for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(scan().Check1[i]->value(), 0);
   EXPECT_EQ(scan().Text4.text(), "8080");
   const Geometry& box = scan().Text3_0.geometry();
-  const Geometry& button = app->addressLookup.Command7.geometry();
+  const Geometry& button = app->address_lookup.Command7.geometry();
   EXPECT_GE(box.left, 0);
   EXPECT_EQ(button.left, box.left);
   EXPECT_EQ(button.width, box.width);
@@ -289,11 +289,11 @@ TEST_F(ServerScanTest, StartUpTicksPort80AndPutsLookupUnderTheAddressBox) {
 }
 
 TEST_F(ServerScanTest, DoubleClickOnAResultOpensTheWholeEntry) {
-  typeAddress("10.0.0.1");
-  hosts.acceptAfter = {{{"10.0.0.3", 80}, 1}, {{"10.0.0.200", 80}, 1}};
+  TypeAddress("10.0.0.1");
+  hosts.accept_after = {{{"10.0.0.3", 80}, 1}, {{"10.0.0.200", 80}, 1}};
   scan().Command6.click();
   ASSERT_EQ(scan().Text1.text(), "10.0.0.3:80\r\n10.0.0.200:80\r\n");
-  scan().Text1.doubleClickedAt.notify(20);  // on the "2" of ".200"
+  scan().Text1.double_clicked_at.notify(20);  // on the "2" of ".200"
   ASSERT_EQ(fake.shell.starts.size(), 1u);
   EXPECT_EQ(fake.shell.starts[0].arguments, std::vector<std::string>{"10.0.0.200:80"});
 }

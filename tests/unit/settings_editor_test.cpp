@@ -122,11 +122,11 @@ std::vector<std::string> Shown(const SettingsFields& f) {
           f.txtDTime.text(),
           f.txtDSize.text(),
           f.txtDChar.text(),
-          f.cboSpeed2.selectedText(),
-          f.cboDataBits.selectedText(),
-          f.cboStopBits.selectedText(),
-          f.cboParity.selectedText(),
-          f.cboFlow.selectedText(),
+          f.cboSpeed2.SelectedText(),
+          f.cboDataBits.SelectedText(),
+          f.cboStopBits.SelectedText(),
+          f.cboParity.SelectedText(),
+          f.cboFlow.SelectedText(),
           f.Label25.visible() ? "shown" : "hidden"};
 }
 
@@ -160,13 +160,13 @@ TEST(SettingsEditorTest, StartsWithTheDnsBoxesOffAndMixedModeSelected) {
   EXPECT_EQ(AddressBoxesEnabled(f), kAllOn);
   EXPECT_EQ(f.optClientMode.selected(), 1);
   EXPECT_FALSE(f.Label25.visible());
-  EXPECT_EQ(f.Label25.foreColor(), Rgb{0x0000FF});
+  EXPECT_EQ(f.Label25.ForeColor(), Rgb{0x0000FF});
   EXPECT_FALSE(f.chkDebug.visible());
   EXPECT_EQ(f.chkDirect.value(), 0);
   EXPECT_FALSE(f.txtVersion.enabled());
-  EXPECT_TRUE(f.txtVersion.readOnly());
+  EXPECT_TRUE(f.txtVersion.ReadOnly());
   EXPECT_FALSE(f.txtConnect.enabled());
-  EXPECT_TRUE(f.txtConnect.readOnly());
+  EXPECT_TRUE(f.txtConnect.ReadOnly());
   EXPECT_EQ(f.Label3.caption(), "Local IP ");
   EXPECT_EQ(f.Label25.caption(), "Double Click To Connect With Browser");
 }
@@ -197,14 +197,14 @@ TEST(SettingsEditorTest, SelectionListsCarryTheirDataAndNoneIsSelected) {
       EXPECT_EQ(list->entries()[i].text, entries[i].text);
       EXPECT_EQ(list->entries()[i].data, entries[i].data);
     }
-    EXPECT_EQ(list->listIndex(), -1);
+    EXPECT_EQ(list->ListIndex(), -1);
   }
 }
 
 TEST(SettingsEditorTest, ClickingABoardShowsEveryField) {
   Editor e;
   e.state.BoardTable[kKeyA] = RecordA();
-  e.fields.ListBoards.clickItem(kKeyA);
+  e.fields.ListBoards.ClickItem(kKeyA);
 
   const std::vector<std::string> expected = {"2.10",
                                              "1",
@@ -239,7 +239,7 @@ TEST(SettingsEditorTest, ClickingABoardShowsEveryField) {
   EXPECT_TRUE(std::equal(selected.begin(), selected.end(), RecordA().begin()));
 
   e.state.BoardTable[kKeyB] = RecordB();
-  e.fields.ListBoards.clickItem(kKeyB);
+  e.fields.ListBoards.ClickItem(kKeyB);
   const std::vector<std::string> shown = Shown(e.fields);
   EXPECT_EQ(shown[0], "1.5");
   EXPECT_EQ(shown[4], "Not Connected");
@@ -260,7 +260,7 @@ TEST(SettingsEditorTest, UnknownBaudCodesShowTheFirstSpeed) {
     record[kBaudCode] = code;
     e.state.BoardTable[kKeyA] = record;
     e.editor.ShowBoardSettings(kKeyA);
-    EXPECT_EQ(e.fields.cboSpeed2.selectedText(), text);
+    EXPECT_EQ(e.fields.cboSpeed2.SelectedText(), text);
     EXPECT_TRUE(e.dialogs.messages.empty());
   }
 }
@@ -353,21 +353,21 @@ TEST(SettingsEditorTest, RulesFollowTheirControlsWhoeverChangesThem) {
   EXPECT_EQ(AddressBoxesEnabled(f), kAllOff);
   f.OptionDHCP.select(0);
   EXPECT_EQ(AddressBoxesEnabled(f), kAllOn);
-  f.chkDHCP.setValue(1);
+  f.chkDHCP.SetValue(1);
   EXPECT_EQ(AddressBoxesEnabled(f), kAllOff);
-  f.chkDHCP.setValue(0);
+  f.chkDHCP.SetValue(0);
   EXPECT_EQ(AddressBoxesEnabled(f), kAllOn);
   EXPECT_TRUE(f.Label3.enabled());
-  f.ChkDNS.setValue(1);
+  f.ChkDNS.SetValue(1);
   EXPECT_EQ(DnsControlsEnabled(f), kDnsOn);
-  f.ChkDNS.setValue(0);
+  f.ChkDNS.SetValue(0);
   EXPECT_EQ(DnsControlsEnabled(f), kDnsOff);
-  f.cboDataBits.selectText("7");
+  f.cboDataBits.SelectText("7");
   EXPECT_EQ(Texts(f.cboParity), (std::vector<std::string>{"Odd", "Even"}));
-  EXPECT_EQ(f.cboParity.selectedData(), 1);
-  f.cboDataBits.selectText("8");
+  EXPECT_EQ(f.cboParity.SelectedData(), 1);
+  f.cboDataBits.SelectText("8");
   EXPECT_EQ(Texts(f.cboParity), (std::vector<std::string>{"None", "Odd", "Even"}));
-  EXPECT_EQ(f.cboParity.selectedData(), 0);
+  EXPECT_EQ(f.cboParity.SelectedData(), 0);
 
   // By the fill: a DHCP board with DNS and seven data bits, then a static one without DNS.
   Bytes dhcp_board = RecordA();
@@ -379,7 +379,7 @@ TEST(SettingsEditorTest, RulesFollowTheirControlsWhoeverChangesThem) {
   EXPECT_EQ(AddressBoxesEnabled(f), kAllOff);
   EXPECT_EQ(DnsControlsEnabled(f), kDnsOn);
   EXPECT_EQ(Texts(f.cboParity), (std::vector<std::string>{"Odd", "Even"}));
-  EXPECT_EQ(f.cboParity.selectedText(), "Even");
+  EXPECT_EQ(f.cboParity.SelectedText(), "Even");
 
   Bytes static_board = RecordB();
   static_board[kDhcpEnabled] = 0;
@@ -394,19 +394,19 @@ TEST(SettingsEditorTest, RulesFollowTheirControlsWhoeverChangesThem) {
   // By Preset: after a seven-bit board, "8" rebuilds the parity list.
   e.editor.ShowBoardSettings(kKeyA);
   f.OptionDHCP.select(0);
-  f.chkDHCP.setValue(0);
+  f.chkDHCP.SetValue(0);
   f.Command4.click();
   EXPECT_EQ(AddressBoxesEnabled(f), kAllOff);
   EXPECT_EQ(Texts(f.cboParity), (std::vector<std::string>{"None", "Odd", "Even"}));
-  EXPECT_EQ(f.cboParity.selectedText(), "None");
+  EXPECT_EQ(f.cboParity.SelectedText(), "None");
 }
 
 TEST(SettingsEditorTest, DirectSearchBoxShowsTheRelayAddressBox) {
   Editor e;
-  e.fields.txtDirectIP.setVisible(false);
-  e.fields.chkDirect.setValue(1);
+  e.fields.txtDirectIP.SetVisible(false);
+  e.fields.chkDirect.SetValue(1);
   EXPECT_TRUE(e.fields.txtDirectIP.visible());
-  e.fields.chkDirect.setValue(0);
+  e.fields.chkDirect.SetValue(0);
   EXPECT_FALSE(e.fields.txtDirectIP.visible());
 }
 
@@ -436,7 +436,7 @@ TEST(SettingsEditorTest, KeyFiltersPassOnlyTheirKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box.name() + " " + std::to_string(c.code));
-    EXPECT_EQ(c.box.filterKey(c.code), c.passes ? c.code : 0);
+    EXPECT_EQ(c.box.FilterKey(c.code), c.passes ? c.code : 0);
   }
 }
 

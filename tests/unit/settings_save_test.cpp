@@ -98,9 +98,9 @@ struct Saver {
   FakeSocketFactory sockets;
   FakeNetworkInterfaces interfaces{{Lan("lan0", 2, "10.77.0.1/24")}};
   ConfigChannel channel{sockets, interfaces, diagnostics};
-  std::vector<std::int32_t> windowsOpened;  // OperationState as each status window opened
+  std::vector<std::int32_t> windows_opened;  // OperationState as each status window opened
   std::vector<std::string> focused;
-  FunctionStatusHost host{[this] { windowsOpened.push_back(state.OperationState); }};
+  FunctionStatusHost host{[this] { windows_opened.push_back(state.OperationState); }};
   SettingsSave save{fields, state, dialogs, channel, loop, host, diagnostics};
 
   // The datagrams that went out on the configuration socket.
@@ -109,7 +109,7 @@ struct Saver {
     for (const SentData& d : sockets.socket("WinsockUDP").sent()) out.push_back(d.data);
     return out;
   }
-  void failSend() { sockets.socket("WinsockUDP").failNext("sendData"); }
+  void FailSend() { sockets.socket("WinsockUDP").FailNext("sendData"); }
 
   explicit Saver(const Bytes& record) {
     editor.FillSelectionLists();
@@ -117,10 +117,10 @@ struct Saver {
          {&fields.txtIP, &fields.txtSubnet, &fields.txtGW, &fields.txtPort, &fields.txtServerIP,
           &fields.txtServerPort, &fields.txt_DNS_ServerIP, &fields.txtServer_Domain,
           &fields.txtITime, &fields.txtDTime, &fields.txtDSize, &fields.txtDChar}) {
-      box->focusRequested.connect([this, box] { focused.push_back(box->name()); });
+      box->focus_requested.connect([this, box] { focused.push_back(box->name()); });
     }
     state.BoardTable[kKey] = record;
-    fields.ListBoards.clickItem(kKey);
+    fields.ListBoards.ClickItem(kKey);
   }
 
   Bytes Record() const {
@@ -134,7 +134,7 @@ struct Saver {
   }
   void ExpectNothingSent() const {
     EXPECT_TRUE(sent().empty());
-    EXPECT_TRUE(windowsOpened.empty());
+    EXPECT_TRUE(windows_opened.empty());
     EXPECT_EQ(state.OperationState, operation_state::kIdle);
   }
 };
@@ -147,7 +147,7 @@ TEST(SettingsSaveTest, SendsTheShownRecordBackWithTheSaveMarker) {
     s.fields.Command2.click();
     ASSERT_EQ(s.sent().size(), 1u);
     EXPECT_EQ(s.sent()[0], ExpectedSett(record));
-    EXPECT_EQ(s.windowsOpened, std::vector<std::int32_t>{operation_state::kSaving});
+    EXPECT_EQ(s.windows_opened, std::vector<std::int32_t>{operation_state::kSaving});
     EXPECT_TRUE(s.dialogs.messages.empty());
   }
 }
@@ -160,7 +160,7 @@ TEST(SettingsSaveTest, WritesFlagsAndCodesInTheToolsOwnValues) {
   record[kDnsEnabled] = 2;
   record[kBaudCode] = 0x00;
   Saver s(record);
-  EXPECT_EQ(s.fields.cboSpeed2.selectedText(), "1200");
+  EXPECT_EQ(s.fields.cboSpeed2.SelectedText(), "1200");
   s.save.SaveBoardSettings();
   ASSERT_EQ(s.sent().size(), 1u);
   EXPECT_EQ(s.SentField(kDebugOff, 1), Bytes{1});
@@ -169,9 +169,9 @@ TEST(SettingsSaveTest, WritesFlagsAndCodesInTheToolsOwnValues) {
   EXPECT_EQ(s.SentField(kBaudCode, 1), Bytes{0xA0});
 
   Saver debug_on(Discovered());
-  debug_on.fields.chkDebug.setValue(1);
+  debug_on.fields.chkDebug.SetValue(1);
   debug_on.fields.OptionDHCP.select(1);
-  debug_on.fields.chkUDPMode.setValue(0);
+  debug_on.fields.chkUDPMode.SetValue(0);
   debug_on.fields.optClientMode.select(2);
   debug_on.save.SaveBoardSettings();
   ASSERT_EQ(debug_on.sent().size(), 1u);
@@ -247,7 +247,7 @@ TEST(SettingsSaveTest, ChecksEachFieldWithItsMessageAndFocus) {
     SCOPED_TRACE(c.name);
     Saver s(Discovered());
     TextBox& box = s.fields.*c.box;
-    box.setText(c.text);
+    box.SetText(c.text);
     s.fields.Command2.click();
     if (c.bytes.empty()) {
       EXPECT_EQ(s.dialogs.texts(), std::vector<std::string>{c.message});
@@ -265,9 +265,9 @@ TEST(SettingsSaveTest, ChecksEachFieldWithItsMessageAndFocus) {
 
 TEST(SettingsSaveTest, ARefusedSaveLeavesTheEarlierFieldsWritten) {
   Saver s(Discovered());
-  s.fields.txtIP.setText("10.0.0.9");
-  s.fields.txtSubnet.setText("255.254.300.0");
-  s.fields.txtGW.setText("10.0.0.1");
+  s.fields.txtIP.SetText("10.0.0.9");
+  s.fields.txtSubnet.SetText("255.254.300.0");
+  s.fields.txtGW.SetText("10.0.0.1");
   s.save.SaveBoardSettings();
   const Bytes record = s.Record();
   EXPECT_EQ(Bytes(record.begin() + kLocalIp, record.begin() + kLocalIp + 4), (Bytes{10, 0, 0, 9}));
@@ -283,7 +283,7 @@ TEST(SettingsSaveTest, ARefusedSaveLeavesTheEarlierFieldsWritten) {
 TEST(SettingsSaveTest, DisabledBoxesAreCheckedButNeverFocused) {
   // Emptied while "Static" was chosen, then "DHCP" disables the box.
   Saver refused(Discovered());
-  refused.fields.txtIP.setText("");
+  refused.fields.txtIP.SetText("");
   refused.fields.OptionDHCP.select(1);
   ASSERT_FALSE(refused.fields.txtIP.enabled());
   refused.fields.Command2.click();
@@ -293,7 +293,7 @@ TEST(SettingsSaveTest, DisabledBoxesAreCheckedButNeverFocused) {
 
   Saver accepted(Discovered());
   accepted.fields.OptionDHCP.select(1);
-  accepted.fields.txtGW.setText("10.0.0.254");
+  accepted.fields.txtGW.SetText("10.0.0.254");
   accepted.fields.Command2.click();
   ASSERT_EQ(accepted.sent().size(), 1u);
   EXPECT_EQ(accepted.SentField(kGateway, 4), (Bytes{10, 0, 0, 254}));
@@ -304,10 +304,10 @@ TEST(SettingsSaveTest, DnsDecidesWhatTheDnsFieldsCarry) {
   struct Case {
     const char* name;
     bool dns;
-    std::string dnsServer;
+    std::string dns_server;
     std::string domain;
-    std::string serverIp;
-    Bytes dnsBytes;  // sent DnsServerIp + ServerDomain; empty when the save must stop
+    std::string server_ip;
+    Bytes dns_bytes;  // sent DnsServerIp + ServerDomain; empty when the save must stop
     std::string message;
     std::vector<std::string> focused;
   };
@@ -353,26 +353,26 @@ TEST(SettingsSaveTest, DnsDecidesWhatTheDnsFieldsCarry) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Saver s(WithDns(Discovered(), "previous.example"));
-    s.fields.ChkDNS.setValue(c.dns ? 1 : 0);
-    s.fields.txt_DNS_ServerIP.setText(c.dnsServer);
-    s.fields.txtServer_Domain.setText(c.domain);
-    s.fields.txtServerIP.setText(c.serverIp);
+    s.fields.ChkDNS.SetValue(c.dns ? 1 : 0);
+    s.fields.txt_DNS_ServerIP.SetText(c.dns_server);
+    s.fields.txtServer_Domain.SetText(c.domain);
+    s.fields.txtServerIP.SetText(c.server_ip);
     s.fields.Command2.click();
-    if (c.dnsBytes.empty()) {
+    if (c.dns_bytes.empty()) {
       EXPECT_EQ(s.dialogs.texts(), std::vector<std::string>{c.message});
       EXPECT_EQ(s.focused, c.focused);
       s.ExpectNothingSent();
     } else {
       ASSERT_EQ(s.sent().size(), 1u);
       EXPECT_EQ(s.SentField(kDnsEnabled, 1), Bytes{static_cast<std::uint8_t>(c.dns)});
-      EXPECT_EQ(s.SentField(kDnsServerIp, 36), c.dnsBytes);
+      EXPECT_EQ(s.SentField(kDnsServerIp, 36), c.dns_bytes);
       EXPECT_TRUE(s.dialogs.messages.empty());
     }
   }
 
   // A name that does not fit keeps its first 32 bytes in the working copy.
   Saver s(WithDns(Discovered(), "previous.example"));
-  s.fields.txtServer_Domain.setText(kDomain32 + "6");
+  s.fields.txtServer_Domain.SetText(kDomain32 + "6");
   s.save.SaveBoardSettings();
   EXPECT_EQ(
       Bytes(s.state.SelectedBoard.ServerDomain.begin(), s.state.SelectedBoard.ServerDomain.end()),
@@ -392,7 +392,7 @@ TEST(SettingsSaveTest, ListsGiveTheirSelectedData) {
   EXPECT_EQ(s.dialogs.messages.size(), 1u);
 
   Saver none_selected(Discovered());
-  none_selected.fields.cboFlow.setListIndex(-1);
+  none_selected.fields.cboFlow.SetListIndex(-1);
   none_selected.save.SaveBoardSettings();
   EXPECT_EQ(none_selected.dialogs.texts(), std::vector<std::string>{kSaveFailed});
   none_selected.ExpectNothingSent();
@@ -424,19 +424,19 @@ TEST(SettingsSaveTest, NothingHappensBeforeABoardIsShown) {
 
 TEST(SettingsSaveTest, DirectSearchSendsNothingButOpensTheStatusWindow) {
   Saver s(Discovered());
-  s.fields.chkDirect.setValue(1);
+  s.fields.chkDirect.SetValue(1);
   s.fields.Command2.click();
   EXPECT_TRUE(s.sent().empty());
-  EXPECT_EQ(s.windowsOpened, std::vector<std::int32_t>{operation_state::kSaving});
+  EXPECT_EQ(s.windows_opened, std::vector<std::int32_t>{operation_state::kSaving});
   EXPECT_TRUE(s.dialogs.messages.empty());
 }
 
 TEST(SettingsSaveTest, AFailedSendStaysSavingWithoutAStatusWindow) {
   Saver s(Discovered());
-  s.failSend();
+  s.FailSend();
   s.fields.Command2.click();
   EXPECT_EQ(s.dialogs.texts(), std::vector<std::string>{kSaveFailed});
-  EXPECT_TRUE(s.windowsOpened.empty());
+  EXPECT_TRUE(s.windows_opened.empty());
   EXPECT_EQ(s.state.OperationState, operation_state::kSaving);
 }
 
@@ -465,7 +465,7 @@ TEST(SettingsSaveTest, BoardUpdateKeepsTheSentRecordForTheMatchingBoard) {
   }
 
   Saver s(Discovered());
-  s.fields.txtPort.setText("8000");
+  s.fields.txtPort.SetText("8000");
   s.save.SaveBoardSettings();
   ASSERT_EQ(s.sent().size(), 1u);
   s.save.BoardUpdate(answer);
@@ -474,8 +474,8 @@ TEST(SettingsSaveTest, BoardUpdateKeepsTheSentRecordForTheMatchingBoard) {
   EXPECT_EQ(s.state.BoardTable.at(kKey), Bytes(sett.begin() + 4, sett.end()));
 
   // The next fill shows the saved record, which was sent as not connected.
-  s.fields.txtPort.setText("1");
-  s.fields.ListBoards.clickItem(kKey);
+  s.fields.txtPort.SetText("1");
+  s.fields.ListBoards.ClickItem(kKey);
   EXPECT_EQ(s.fields.txtConnect.text(), "Not Connected");
   EXPECT_EQ(s.fields.txtPort.text(), "8000");
   EXPECT_EQ(s.dialogs.messages.size(), 0u);

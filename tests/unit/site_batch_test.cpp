@@ -48,11 +48,11 @@ class FirmwareBatchTest : public BatchTest, public FirmwareBatchListener {
   FirmwareBatchTest() {
     // Each module accepts its connection 100 ms after the connect; some refuse, some never
     // answer at all.
-    fake.sockets.onConnect([this](FakeSocket& socket) {
+    fake.sockets.OnConnect([this](FakeSocket& socket) {
       if (silent.count(socket.remoteHost()) != 0) return;
       const bool refuse = refused.count(socket.remoteHost()) != 0;
-      fake.loop.scheduleAfter(
-          100, [&socket, refuse] { refuse ? socket.raiseError() : socket.completeConnect(); });
+      fake.loop.ScheduleAfter(
+          100, [&socket, refuse] { refuse ? socket.RaiseError() : socket.CompleteConnect(); });
     });
   }
 
@@ -77,7 +77,7 @@ class FirmwareBatchTest : public BatchTest, public FirmwareBatchListener {
     return [image] { return std::make_unique<MemoryReader>(image); };
   }
   FakeSocket& stream(const TestRecord& module) {
-    return fake.sockets.socket("firmware " + module.macText());
+    return fake.sockets.socket("firmware " + module.MacText());
   }
   Bytes Body(const TestRecord& module) {
     Bytes body;
@@ -88,7 +88,7 @@ class FirmwareBatchTest : public BatchTest, public FirmwareBatchListener {
     return body;
   }
   std::string Result(const TestRecord& module) {
-    const FirmwareBatchRow* row = batch.Find(module.macText());
+    const FirmwareBatchRow* row = batch.Find(module.MacText());
     return row == nullptr ? "no row" : row->result;
   }
 
@@ -104,18 +104,18 @@ TEST_F(FirmwareBatchTest, EveryModuleGetsItsOwnStream_AtMostTheLimitAtOnce_Annou
   const Bytes image = Image(2500);
   batch.SetLimit(2);
   batch.Start(Targets(modules), File(image));
-  fake.loop.runUntil(60000);
+  fake.loop.RunUntil(60000);
 
   EXPECT_EQ(most_at_once, 2u);
   EXPECT_EQ(overs, 1);
   EXPECT_FALSE(batch.busy());
   std::vector<std::int64_t> times;
   for (const TestRecord& module : modules) {
-    SCOPED_TRACE(module.macText());
+    SCOPED_TRACE(module.MacText());
     EXPECT_EQ(Result(module), "Complete uploading");
     EXPECT_EQ(Body(module), image);
-    ASSERT_TRUE(starts.count(module.macText()));
-    times.push_back(starts[module.macText()]);
+    ASSERT_TRUE(starts.count(module.MacText()));
+    times.push_back(starts[module.MacText()]);
   }
   // The first two 50 ms apart; the rest as places come free, never closer than 50 ms.
   EXPECT_EQ(times[0], 0);
@@ -145,8 +145,8 @@ TEST_F(FirmwareBatchTest, EachFailureIsItsRowsAlone_SaysWhy_AndCanBeRetried) {
   });
   // Module 4 is announced at 150 (module 3 never was), so its first chunk goes at 1550 and
   // its second would at 2050.
-  fake.loop.scheduleAt(1600, [this, &modules] { stream(modules[4]).peerClose(); });
-  fake.loop.runUntil(60000);
+  fake.loop.ScheduleAt(1600, [this, &modules] { stream(modules[4]).PeerClose(); });
+  fake.loop.RunUntil(60000);
 
   EXPECT_EQ(Result(modules[0]), "Complete uploading");
   EXPECT_EQ(Result(modules[1]), "Fail to upload (Connection refused)");
@@ -160,11 +160,11 @@ TEST_F(FirmwareBatchTest, EachFailureIsItsRowsAlone_SaysWhy_AndCanBeRetried) {
 
   // The refusing module is fixed; only its row goes again.
   refused.clear();
-  batch.Retry(modules[1].macText());
-  batch.Retry(modules[0].macText());  // it succeeded: nothing to retry
-  EXPECT_EQ(batch.Find(modules[1].macText())->state, BatchRowState::kRunning);
-  EXPECT_EQ(batch.Find(modules[0].macText())->state, BatchRowState::kSucceeded);
-  fake.loop.runFor(20000);
+  batch.Retry(modules[1].MacText());
+  batch.Retry(modules[0].MacText());  // it succeeded: nothing to retry
+  EXPECT_EQ(batch.Find(modules[1].MacText())->state, BatchRowState::kRunning);
+  EXPECT_EQ(batch.Find(modules[0].MacText())->state, BatchRowState::kSucceeded);
+  fake.loop.RunFor(20000);
   EXPECT_EQ(Result(modules[1]), "Complete uploading");
   EXPECT_EQ(Body(modules[1]), image);
   EXPECT_EQ(udp().sent().size(), 5u);  // four FIRS at first (not module 3's), then module 1's
@@ -175,18 +175,18 @@ TEST_F(FirmwareBatchTest, CancelEndsTheWaitingAtOnceAndClosesTheRunning) {
   const std::vector<TestRecord> modules = Modules(3);
   batch.SetLimit(1);
   batch.Start(Targets(modules), File(Image(5000)));
-  fake.loop.runUntil(1500);  // module 0 is streaming
-  const FirmwareBatchRow* first = batch.Find(modules[0].macText());
+  fake.loop.RunUntil(1500);  // module 0 is streaming
+  const FirmwareBatchRow* first = batch.Find(modules[0].MacText());
   ASSERT_EQ(first->state, BatchRowState::kRunning);
   EXPECT_EQ(FirmwareBatch::StatusText(*first), "20% - 0:02 left");
 
   batch.Cancel();
   for (const TestRecord& module : modules) EXPECT_EQ(Result(module), "Cancelled");
   EXPECT_EQ(stream(modules[0]).state(), socket_state::kClosed);
-  EXPECT_FALSE(fake.sockets.has("firmware " + modules[1].macText()));
+  EXPECT_FALSE(fake.sockets.has("firmware " + modules[1].MacText()));
   EXPECT_EQ(overs, 1);
   const std::size_t handed_over = stream(modules[0]).sent().size();
-  fake.loop.runFor(10000);
+  fake.loop.RunFor(10000);
   EXPECT_EQ(stream(modules[0]).sent().size(), handed_over);
   EXPECT_EQ(udp().sent().size(), 1u);  // one FIRS, for module 0
 }
@@ -195,13 +195,13 @@ TEST_F(FirmwareBatchTest, AModuleTheMainWindowHasFailsAloneAndIsFreeLater) {
   const std::vector<TestRecord> modules = Modules(2);
   auto claim = channel.Claim(Record(modules[0]).Mac);
   batch.Start(Targets(modules), File(Image(100)));
-  EXPECT_EQ(Result(modules[0]), "Fail to upload (The module " + modules[0].macText() +
+  EXPECT_EQ(Result(modules[0]), "Fail to upload (The module " + modules[0].MacText() +
                                     " is busy with another settings write or firmware send)");
   claim.reset();
-  fake.loop.runUntil(20000);
+  fake.loop.RunUntil(20000);
   EXPECT_EQ(Result(modules[1]), "Complete uploading");
-  batch.Retry(modules[0].macText());
-  fake.loop.runFor(20000);
+  batch.Retry(modules[0].MacText());
+  fake.loop.RunFor(20000);
   EXPECT_EQ(Result(modules[0]), "Complete uploading");
 }
 
@@ -221,11 +221,11 @@ class SettingsBatchTest : public BatchTest, public SettingsBatchListener {
   void OnSettingsBatchOver() override { ++overs; }
 
   void AnswerAt(std::int64_t time, const TestRecord& module) {
-    fake.loop.scheduleAt(time,
-                         [this, bytes = module.answer("SETC")] { udp().deliverDatagram(bytes); });
+    fake.loop.ScheduleAt(time,
+                         [this, bytes = module.answer("SETC")] { udp().DeliverDatagram(bytes); });
   }
   std::string Result(const TestRecord& module) {
-    const SettingsBatchRow* row = batch.Find(module.macText());
+    const SettingsBatchRow* row = batch.Find(module.MacText());
     return row == nullptr ? "no row" : row->result;
   }
   static std::vector<SettingsBatch::Target> Readdressed(const std::vector<TestRecord>& modules) {
@@ -250,11 +250,11 @@ TEST_F(SettingsBatchTest, OneSettEach50msApart_SavedNotConfirmedOrSavedLate) {
   AnswerAt(120, modules[0]);               // in time
   AnswerAt(100 + 1000 + 400, modules[2]);  // after its wait
   batch.Start(targets);
-  fake.loop.runUntil(5000);
+  fake.loop.RunUntil(5000);
 
-  EXPECT_EQ(sent_at, (std::map<std::string, std::int64_t>{{modules[0].macText(), 0},
-                                                          {modules[1].macText(), 50},
-                                                          {modules[2].macText(), 100}}));
+  EXPECT_EQ(sent_at, (std::map<std::string, std::int64_t>{{modules[0].MacText(), 0},
+                                                          {modules[1].MacText(), 50},
+                                                          {modules[2].MacText(), 100}}));
   // Each SETT as a save encodes it: the record with the address changed, normalised.
   ASSERT_EQ(udp().sent().size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
@@ -266,13 +266,13 @@ TEST_F(SettingsBatchTest, OneSettEach50msApart_SavedNotConfirmedOrSavedLate) {
   EXPECT_EQ(Result(modules[0]), "Saved");
   EXPECT_EQ(Result(modules[1]), "Not confirmed");
   EXPECT_EQ(Result(modules[2]), "Saved (late)");
-  EXPECT_EQ(confirmed, (std::vector<std::string>{modules[0].macText() + "@120",
-                                                 modules[2].macText() + "@1500"}));
+  EXPECT_EQ(confirmed, (std::vector<std::string>{modules[0].MacText() + "@120",
+                                                 modules[2].MacText() + "@1500"}));
   EXPECT_EQ(overs, 1);
 
   // A second late answer from the same module changes nothing.
   AnswerAt(5100, modules[2]);
-  fake.loop.runUntil(6000);
+  fake.loop.RunUntil(6000);
   EXPECT_EQ(confirmed.size(), 2u);
 }
 
@@ -280,11 +280,11 @@ TEST_F(SettingsBatchTest, ABusyModuleFailsAlone_RetrySendsAgain_CancelEndsTheRes
   const std::vector<TestRecord> modules = Modules(3);
   auto claim = channel.Claim(Record(modules[1]).Mac);  // the main window is saving to it
   batch.Start(Readdressed(modules));
-  fake.loop.runUntil(60);
-  EXPECT_EQ(Result(modules[1]), "The module " + modules[1].macText() +
+  fake.loop.RunUntil(60);
+  EXPECT_EQ(Result(modules[1]), "The module " + modules[1].MacText() +
                                     " is busy with another settings write or firmware send");
   // Module 2 took module 1's turn at 50.
-  EXPECT_EQ(sent_at[modules[2].macText()], 50);
+  EXPECT_EQ(sent_at[modules[2].MacText()], 50);
   batch.Cancel();  // modules 0 and 2 wait for their answers
   EXPECT_EQ(Result(modules[0]), "Cancelled");
   EXPECT_EQ(Result(modules[2]), "Cancelled");
@@ -292,10 +292,10 @@ TEST_F(SettingsBatchTest, ABusyModuleFailsAlone_RetrySendsAgain_CancelEndsTheRes
   EXPECT_EQ(overs, 1);
 
   claim.reset();
-  batch.Retry(modules[1].macText());
+  batch.Retry(modules[1].MacText());
   AnswerAt(130, modules[1]);
-  fake.loop.runFor(2000);
-  EXPECT_EQ(sent_at[modules[1].macText()], 100);  // 50 ms after the last SETT
+  fake.loop.RunFor(2000);
+  EXPECT_EQ(sent_at[modules[1].MacText()], 100);  // 50 ms after the last SETT
   EXPECT_EQ(Result(modules[1]), "Saved");
   EXPECT_EQ(udp().sent().size(), 3u);
   EXPECT_EQ(overs, 2);

@@ -22,14 +22,14 @@ class SweepLog : public SweepEvents {
   void SweepProbeDone(const SweepResult& result) override {
     add((result.accepted ? "open " : "shut ") + result.probe.address + ":" +
         result.probe.port_text);
-    if (onDone) onDone(result);
+    if (on_done) on_done(result);
   }
   void SweepPortNotANumber(const std::string& port_text) override { add("nan " + port_text); }
   void SweepFinished() override { add("finished"); }
   void SweepCancelled() override { add("cancelled"); }
 
   std::vector<std::string> lines;
-  std::function<void(const SweepResult&)> onDone;
+  std::function<void(const SweepResult&)> on_done;
   // A new sweep may follow the end of one.
   bool restarts = false;
 
@@ -67,23 +67,23 @@ std::vector<std::string> SweepLines(const std::string& prefix,
 class SubnetSweepTest : public ::testing::Test {
  protected:
   SubnetSweepTest() {
-    fake.sockets.onConnect([this](FakeSocket& socket) {
+    fake.sockets.OnConnect([this](FakeSocket& socket) {
       const std::string target = socket.remoteHost() + ":" + std::to_string(socket.remotePort());
       attempts.push_back(target);
-      auto accept = acceptAfter.find(target);
-      if (accept == acceptAfter.end()) return;  // silent
-      const int attempt = socket.connectCalls();
-      fake.loop.scheduleAfter(accept->second, [&socket, attempt] {
-        if (socket.connectCalls() == attempt) socket.completeConnect();
+      auto accept = accept_after.find(target);
+      if (accept == accept_after.end()) return;  // silent
+      const int attempt = socket.ConnectCalls();
+      fake.loop.ScheduleAfter(accept->second, [&socket, attempt] {
+        if (socket.ConnectCalls() == attempt) socket.CompleteConnect();
       });
     });
   }
-  void runToEnd(SubnetSweep& sweep) {
-    while (sweep.running()) fake.loop.waitForEvents();
+  void RunToEnd(SubnetSweep& sweep) {
+    while (sweep.running()) fake.loop.WaitForEvents();
   }
 
   FakePlatform fake;
-  std::map<std::string, int> acceptAfter;  // "host:port" -> ms
+  std::map<std::string, int> accept_after;  // "host:port" -> ms
   std::vector<std::string> attempts;
   SweepLog log;
   SubnetSweep sweep{fake.loop, fake.sockets, log};
@@ -92,16 +92,16 @@ class SubnetSweepTest : public ::testing::Test {
 TEST_F(SubnetSweepTest, ReportsInSweepOrderWhateverOrderTheHostsAnswerIn) {
   // Host 1 answers near the end of its budget, host 3 at once: 3 is known long before 1
   // but reported after it; 9 answers too late to count.
-  acceptAfter = {{"10.0.0.1:80", 90}, {"10.0.0.3:80", 1},   {"10.0.0.200:80", 40},
-                 {"10.0.0.9:80", 96}, {"10.0.0.7:8080", 2}, {"10.0.0.7:81", 2}};
+  accept_after = {{"10.0.0.1:80", 90}, {"10.0.0.3:80", 1},   {"10.0.0.200:80", 40},
+                  {"10.0.0.9:80", 96}, {"10.0.0.7:8080", 2}, {"10.0.0.7:81", 2}};
   PortList ports({"80", "8080", "x", "81"});
   std::size_t attempts_at_first_report = 0;
-  log.onDone = [&](const SweepResult&) {
+  log.on_done = [&](const SweepResult&) {
     if (attempts_at_first_report == 0) attempts_at_first_report = attempts.size();
   };
 
   sweep.Start("10.0.0.", ports);
-  runToEnd(sweep);
+  RunToEnd(sweep);
 
   EXPECT_EQ(log.lines, SweepLines("10.0.0.", {"80", "8080", "x", "81"},
                                   {"10.0.0.1:80", "10.0.0.3:80", "10.0.0.200:80", "10.0.0.7:8080",
@@ -118,12 +118,12 @@ TEST_F(SubnetSweepTest, ReportsInSweepOrderWhateverOrderTheHostsAnswerIn) {
 TEST_F(SubnetSweepTest, StopLaunchesNothingMoreAndReportsWhatWasUnderWay) {
   PortList ports({"80"});
   std::size_t attempts_at_stop = 0;
-  fake.loop.scheduleAt(30, [&] {
+  fake.loop.ScheduleAt(30, [&] {
     attempts_at_stop = attempts.size();
     sweep.Stop();
   });
   sweep.Start("10.0.0.", ports);
-  runToEnd(sweep);
+  RunToEnd(sweep);
 
   ASSERT_GT(attempts_at_stop, 1u);
   ASSERT_LT(attempts_at_stop, 255u);
@@ -137,14 +137,14 @@ TEST_F(SubnetSweepTest, StopLaunchesNothingMoreAndReportsWhatWasUnderWay) {
 }
 
 TEST_F(SubnetSweepTest, CancelClosesEveryProbeAndNothingFollows) {
-  acceptAfter = {{"10.0.0.2:80", 200}};  // would come after the cancel
+  accept_after = {{"10.0.0.2:80", 200}};  // would come after the cancel
   PortList ports({"80"});
 
   // From outside, while probes are under way...
-  fake.loop.scheduleAt(30, [&] { sweep.Cancel(); });
+  fake.loop.ScheduleAt(30, [&] { sweep.Cancel(); });
   sweep.Start("10.0.0.", ports);
-  runToEnd(sweep);
-  fake.loop.runFor(1000);
+  RunToEnd(sweep);
+  fake.loop.RunFor(1000);
   ASSERT_FALSE(log.lines.empty());
   EXPECT_EQ(log.lines.back(), "cancelled");
   for (std::size_t i = 0; i < kProbesInFlight; ++i) {
@@ -154,12 +154,12 @@ TEST_F(SubnetSweepTest, CancelClosesEveryProbeAndNothingFollows) {
 
   // ...and from inside a report, as the window does on a stop request.
   log.lines.clear();
-  log.onDone = [&](const SweepResult& result) {
+  log.on_done = [&](const SweepResult& result) {
     if (result.probe.address == "10.0.0.3") sweep.Cancel();
   };
   sweep.Start("10.0.0.", ports);
-  runToEnd(sweep);
-  fake.loop.runFor(1000);
+  RunToEnd(sweep);
+  fake.loop.RunFor(1000);
   EXPECT_EQ(log.lines,
             (std::vector<std::string>{"next 10.0.0.1:80", "shut 10.0.0.1:80", "next 10.0.0.2:80",
                                       "shut 10.0.0.2:80", "next 10.0.0.3:80", "shut 10.0.0.3:80",
@@ -174,13 +174,13 @@ TEST_F(SubnetSweepTest, ARestartCancelsTheSweepUnderWay) {
   PortList first({"80"});
   PortList second({"8080"});
   log.restarts = true;
-  log.onDone = [&](const SweepResult& result) {
+  log.on_done = [&](const SweepResult& result) {
     if (result.probe.address == "10.0.0.2" && result.probe.port_text == "80") {
       sweep.Start("10.0.1.", second);
     }
   };
   sweep.Start("10.0.0.", first);
-  runToEnd(sweep);
+  RunToEnd(sweep);
   std::vector<std::string> expected = {"next 10.0.0.1:80", "shut 10.0.0.1:80", "next 10.0.0.2:80",
                                        "shut 10.0.0.2:80", "cancelled"};
   const std::vector<std::string> rest = SweepLines("10.0.1.", {"8080"}, {});
@@ -191,12 +191,12 @@ TEST_F(SubnetSweepTest, ARestartCancelsTheSweepUnderWay) {
 TEST_F(SubnetSweepTest, TwoSweepsRunAtOnceEachInItsOwnOrder) {
   SweepLog other_log;
   SubnetSweep other(fake.loop, fake.sockets, other_log, "Other");
-  acceptAfter = {{"10.0.0.9:80", 50}, {"10.0.1.4:8000", 10}};
+  accept_after = {{"10.0.0.9:80", 50}, {"10.0.1.4:8000", 10}};
   PortList ports_a({"80"});
   PortList ports_b({"8000"});
   sweep.Start("10.0.0.", ports_a);
   other.Start("10.0.1.", ports_b);
-  while (sweep.running() || other.running()) fake.loop.waitForEvents();
+  while (sweep.running() || other.running()) fake.loop.WaitForEvents();
   EXPECT_EQ(log.lines, SweepLines("10.0.0.", {"80"}, {"10.0.0.9:80"}));
   EXPECT_EQ(other_log.lines, SweepLines("10.0.1.", {"8000"}, {"10.0.1.4:8000"}));
 }

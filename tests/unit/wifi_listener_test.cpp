@@ -23,10 +23,10 @@ Bytes Announcement(std::size_t size, unsigned port = 80) {
 
 class WifiListenerTest : public AppFixture {
  protected:
-  WifiListener& listener() { return app->wifiListener; }
+  WifiListener& listener() { return app->wifi_listener; }
   FakeSocket& socket() { return fake.sockets.socket("Winsock1"); }
   bool announce(const std::string& sender, unsigned port, std::size_t size = 20) {
-    return socket().deliverDatagram(Announcement(size, port), sender);
+    return socket().DeliverDatagram(Announcement(size, port), sender);
   }
 };
 
@@ -40,25 +40,25 @@ TEST_F(WifiListenerTest, SwitchingOnAndOffShowsTheStateAndKeepsTheListUntilTheNe
   EXPECT_EQ(socket().localPort(), 55555);
   EXPECT_EQ(listener().Command5.caption(), "Stop Search");
   EXPECT_EQ(listener().Frame5.caption(), "Search Active");
-  EXPECT_EQ(listener().Label7.foreColor(), 0x000000u);
+  EXPECT_EQ(listener().Label7.ForeColor(), 0x000000u);
 
   ASSERT_TRUE(announce("192.168.1.31", 80));
   EXPECT_EQ(listener().Text2.text(), "192.168.1.31:80\r\n");
   EXPECT_EQ(listener().Label7.caption(), "Double click IP address to open in browser");
-  EXPECT_EQ(listener().Label7.foreColor(), 0x0000FFu);
+  EXPECT_EQ(listener().Label7.ForeColor(), 0x0000FFu);
 
   listener().Command5.click();
   EXPECT_EQ(socket().state(), socket_state::kClosed);
   EXPECT_EQ(listener().Command5.caption(), "Search");
   EXPECT_EQ(listener().Frame5.caption(), "Search Stopped");
   EXPECT_EQ(listener().Text2.text(), "192.168.1.31:80\r\n");
-  EXPECT_EQ(listener().Label7.foreColor(), 0x0000FFu);
+  EXPECT_EQ(listener().Label7.ForeColor(), 0x0000FFu);
   EXPECT_FALSE(announce("192.168.1.32", 80));  // never seen while off
 
   listener().Command5.click();
   EXPECT_EQ(listener().Text2.text(), "");
   EXPECT_EQ(listener().Label7.caption(), "Search ZANTE WiFi");
-  EXPECT_EQ(listener().Label7.foreColor(), 0x000000u);
+  EXPECT_EQ(listener().Label7.ForeColor(), 0x000000u);
   ASSERT_TRUE(announce("192.168.1.31", 80));  // listed again after a restart
   EXPECT_EQ(listener().Text2.text(), "192.168.1.31:80\r\n");
 }
@@ -114,7 +114,7 @@ TEST_F(WifiListenerTest, AnyDatagramIsHandledWithoutHarm) {
   for (int i = 0; i < 2000; ++i) {
     Bytes datagram(random() % 1501);
     for (auto& byte : datagram) byte = static_cast<std::uint8_t>(random());
-    ASSERT_TRUE(socket().deliverDatagram(datagram, "10.2.0." + std::to_string(random() % 256)));
+    ASSERT_TRUE(socket().DeliverDatagram(datagram, "10.2.0." + std::to_string(random() % 256)));
   }
   // Every listed line is an address and a port.
   const std::string& text = listener().Text2.text();
@@ -129,14 +129,14 @@ TEST_F(WifiListenerTest, AnyDatagramIsHandledWithoutHarm) {
 }
 
 TEST_F(WifiListenerTest, PortHeldElsewhereIsReportedAndTheListenerStaysOff) {
-  fake.sockets.holdUdpPort(55555);
+  fake.sockets.HoldUdpPort(55555);
   listener().Command5.click();
   ASSERT_EQ(fake.dialogs.messages.size(), 1u);
   const MessageBoxRequest& box = fake.dialogs.messages[0];
   EXPECT_EQ(box.text, "UDP port 55555 is in use by another program.");
   EXPECT_EQ(box.title, "Lanthorn Configurator");
-  EXPECT_EQ(box.icon, MessageIcon::None);
-  EXPECT_EQ(box.buttons, MessageButtons::Ok);
+  EXPECT_EQ(box.icon, MessageIcon::kNone);
+  EXPECT_EQ(box.buttons, MessageButtons::kOk);
   EXPECT_EQ(socket().state(), socket_state::kClosed);
   EXPECT_EQ(listener().Command5.caption(), "Search");
   EXPECT_EQ(listener().Frame5.caption(), "");
@@ -152,7 +152,7 @@ TEST_F(WifiListenerTest, DoubleClickOnAnEntryOpensIt) {
   listener().Command5.click();
   announce("192.168.1.20", 8000);
   announce("192.168.1.31", 80);
-  listener().Text2.doubleClickedAt.notify(25);
+  listener().Text2.double_clicked_at.notify(25);
   ASSERT_EQ(fake.shell.starts.size(), 1u);
   EXPECT_EQ(fake.shell.starts[0].arguments, std::vector<std::string>{"192.168.1.31:80"});
 }

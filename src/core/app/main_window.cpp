@@ -47,40 +47,40 @@ std::string ProgramVersionText() {
   return std::to_string(LANTHORN_VERSION_MAJOR) + "." + std::to_string(LANTHORN_VERSION_MINOR);
 }
 
-frmNMCConf::frmNMCConf(WindowPlatform& platform, StatusWindowViewFactory statusWindowViews)
+frmNMCConf::frmNMCConf(WindowPlatform& platform, StatusWindowViewFactory status_window_views)
     : TabStrip1("TabStrip1", kTabs),
-      configChannel(platform.sockets, platform.interfaces, platform.diagnostics),
-      browserLauncher(platform),
-      configuration(platform, boards, configChannel, *this, *this),
-      wifiListener(platform, browserLauncher),
-      comPort(platform, *this, serialRelay, window),
-      tcpRelay(platform, serialRelay, browserLauncher),
-      serialRelay(platform.serialPorts, platform.sockets, comPort, tcpRelay),
-      serverScan(platform, browserLauncher),
-      addressLookup(platform),
-      modules(boards, platform, configChannel),
+      config_channel(platform.sockets, platform.interfaces, platform.diagnostics),
+      browser_launcher(platform),
+      configuration(platform, boards, config_channel, *this, *this),
+      wifi_listener(platform, browser_launcher),
+      com_port(platform, *this, serial_relay, window),
+      tcp_relay(platform, serial_relay, browser_launcher),
+      serial_relay(platform.serial_ports, platform.sockets, com_port, tcp_relay),
+      server_scan(platform, browser_launcher),
+      address_lookup(platform),
+      modules(boards, platform, config_channel),
       platform_(platform),
-      status_window_views_(std::move(statusWindowViews)),
-      Timer1(platform.eventLoop.createTimer()) {
-  window.setGeometry({0, 0, TwipsToPixels(15165), TwipsToPixels(kClientHeightTwips)});
-  Picture1.setGeometry(TwipsGeometry(0, 0, 9495, 615));
-  TabStrip1.setGeometry(TwipsGeometry(120, 720, 9015, 6240));
-  Command3.setCaption("Exit");
-  Command3.setGeometry(TwipsGeometry(7680, 7200, 1335, 375));
+      status_window_views_(std::move(status_window_views)),
+      Timer1(platform.event_loop.CreateTimer()) {
+  window.SetGeometry({0, 0, TwipsToPixels(15165), TwipsToPixels(kClientHeightTwips)});
+  Picture1.SetGeometry(TwipsGeometry(0, 0, 9495, 615));
+  TabStrip1.SetGeometry(TwipsGeometry(120, 720, 9015, 6240));
+  Command3.SetCaption("Exit");
+  Command3.SetGeometry(TwipsGeometry(7680, 7200, 1335, 375));
   for (int n = 1; n <= kPanelCount; ++n) {
     FrameTab[static_cast<std::size_t>(n)] =
         std::make_unique<Frame>("FrameTab_" + std::to_string(n));
-    Panel(n).setVisible(false);  // all panels are hidden until start-up shows one
+    Panel(n).SetVisible(false);  // all panels are hidden until start-up shows one
   }
-  Label20.setCaption("Combination Wifi/Ethernet Option");
-  Label21.setCaption("zigbee");
-  Label22.setCaption("dashbox");
+  Label20.SetCaption("Combination Wifi/Ethernet Option");
+  Label21.SetCaption("zigbee");
+  Label22.SetCaption("dashbox");
 
-  Timer1->setTickHandler([this] { Timer1->setEnabled(false); });
+  Timer1->SetTickHandler([this] { Timer1->SetEnabled(false); });
   TabStrip1.clicked.connect([this] { TabStrip1_Click(); });
-  configuration.fields.Label25.doubleClicked.connect(
-      [this] { browserLauncher.OpenInBrowser(configuration.fields.txtIP.text()); });
-  configuration.fields.txtIP.doubleClicked.connect([this] { browserLauncher.txtIP_DblClick(); });
+  configuration.fields.Label25.double_clicked.connect(
+      [this] { browser_launcher.OpenInBrowser(configuration.fields.txtIP.text()); });
+  configuration.fields.txtIP.double_clicked.connect([this] { browser_launcher.txtIP_DblClick(); });
   Command3.clicked.connect([this] { Command3_Click(); });
 }
 
@@ -88,7 +88,7 @@ frmNMCConf::~frmNMCConf() = default;
 
 void frmNMCConf::Load() {
   try {
-    window.setCaption(kCaptionPrefix + ProgramVersionText());
+    window.SetCaption(kCaptionPrefix + ProgramVersionText());
     configuration.Load();
     boards.BoardSelected = kFalse;
     boards.ReturnToIdle();
@@ -97,17 +97,17 @@ void frmNMCConf::Load() {
       Geometry placed = Panel(n).geometry();
       placed.left = strip.left + kPanelOffsetLeft;
       placed.top = strip.top + kPanelOffsetTop;
-      Panel(n).setGeometry(placed);
+      Panel(n).SetGeometry(placed);
     }
     CurrentPanel = 1;
-    Panel(1).setVisible(true);
+    Panel(1).SetVisible(true);
     configuration.ShowDirectAddress();
-    serverScan.Load();
+    server_scan.Load();
     Geometry narrowed = window.geometry();
     narrowed.width = TwipsToPixels(kNarrowWidthTwips);
-    window.setGeometry(narrowed);
-    comPort.ReadStoredComPort();
-    addressLookup.AlignUnder(serverScan.Text3_0);
+    window.SetGeometry(narrowed);
+    com_port.ReadStoredComPort();
+    address_lookup.AlignUnder(server_scan.Text3_0);
     WifiEthernetText();
   } catch (const std::exception& failure) {
     ReportUnexpected<SocketError, SerialPortError, SettingsError>(platform_.diagnostics, "Load",
@@ -117,19 +117,19 @@ void frmNMCConf::Load() {
   }
 }
 
-void frmNMCConf::Unload() { platform_.eventLoop.endProgram(); }
+void frmNMCConf::Unload() { platform_.event_loop.EndProgram(); }
 
 void frmNMCConf::TabStrip1_Click() {
-  const int n = TabStrip1.selectedIndex();
+  const int n = TabStrip1.SelectedIndex();
   if (n == CurrentPanel) return;
-  Panel(n).setVisible(true);
-  Panel(CurrentPanel).setVisible(false);
+  Panel(n).SetVisible(true);
+  Panel(CurrentPanel).SetVisible(false);
   CurrentPanel = static_cast<std::int16_t>(n);
 }
 
 void frmNMCConf::Command3_Click() {
-  wifiListener.Close();
-  serverScan.Close();
+  wifi_listener.Close();
+  server_scan.Close();
   Unload();
 }
 
@@ -152,31 +152,31 @@ void frmNMCConf::Toolbar1_ButtonClick(const std::string& key) {
 }
 
 void frmNMCConf::Dly(int dlytime) {
-  Timer1->setInterval(dlytime);
-  Timer1->setEnabled(true);
-  while (Timer1->enabled()) platform_.eventLoop.waitForEvents();
+  Timer1->SetInterval(dlytime);
+  Timer1->SetEnabled(true);
+  while (Timer1->enabled()) platform_.event_loop.WaitForEvents();
 }
 
 void frmNMCConf::WifiEthernetText() {
   std::string text;
   for (const char* piece : kWifiEthernetPieces) text += piece;
-  Text5.setText(text);
+  Text5.SetText(text);
 }
 
 void frmNMCConf::ShowMsgWindow() {
-  window.setEnabled(false);
+  window.SetEnabled(false);
   // However the status window ends, even by an error, this window is usable again.
   struct Reenable {
     frmNMCConf& owner;
     ~Reenable() {
       owner.status_window_.reset();
-      owner.window.setEnabled(true);
+      owner.window.SetEnabled(true);
     }
   } reenable{*this};
-  status_window_ = std::make_unique<frmState>(platform_, boards, configuration.firmwareTransfer());
+  status_window_ = std::make_unique<frmState>(platform_, boards, configuration.firmware_transfer());
   status_window_->ShowMsg();
   std::unique_ptr<StatusWindowView> view = status_window_views_(*status_window_);
-  view->showModal();
+  view->ShowModal();
 }
 
 }  // namespace lanthorn

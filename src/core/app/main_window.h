@@ -31,7 +31,7 @@ inline constexpr int kPanelCount = 7;
 // delay. It composes the feature units and keeps only what several of them share.
 class frmNMCConf : public Delay, public StatusWindowHost {
  public:
-  frmNMCConf(WindowPlatform& platform, StatusWindowViewFactory statusWindowViews);
+  frmNMCConf(WindowPlatform& platform, StatusWindowViewFactory status_window_views);
   ~frmNMCConf() override;
   frmNMCConf(const frmNMCConf&) = delete;
   frmNMCConf& operator=(const frmNMCConf&) = delete;
@@ -69,20 +69,20 @@ class frmNMCConf : public Delay, public StatusWindowHost {
   Label Label22{"Label22"};
 
   // The process's configuration socket, shared by every module operation.
-  ConfigChannel configChannel;
+  ConfigChannel config_channel;
 
   // --- Feature units, each owning its controls, sockets and timers ---
   // First, so that every unit offering an address to open can be handed it.
-  BrowserLauncher browserLauncher;
+  BrowserLauncher browser_launcher;
   ModuleConfiguration configuration;  // panel 1
-  WifiListener wifiListener;          // panel 2
-  ComPort comPort;                    // panel 4, serial side
-  TcpRelay tcpRelay;                  // panel 4, network side
+  WifiListener wifi_listener;         // panel 2
+  ComPort com_port;                   // panel 4, serial side
+  TcpRelay tcp_relay;                 // panel 4, network side
   // The bridge's port and sockets, after the two units that hear its events.
-  SerialRelay serialRelay;
-  ServerScan serverScan;        // panel 7
-  AddressLookup addressLookup;  // panel 7
-  ModulesWindow modules;        // a window of its own, beside this one
+  SerialRelay serial_relay;
+  ServerScan server_scan;        // panel 7
+  AddressLookup address_lookup;  // panel 7
+  ModulesWindow modules;         // a window of its own, beside this one
 
  private:
   WindowPlatform& platform_;

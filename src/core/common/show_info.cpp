@@ -3,17 +3,17 @@
 namespace lanthorn {
 
 void ShowInfo(Dialogs& dialogs, const std::string& text) {
-  dialogs.messageBox({.text = text,
+  dialogs.MessageBox({.text = text,
                       .title = kInfoTitle,
-                      .buttons = MessageButtons::Ok,
-                      .icon = MessageIcon::Information,
+                      .buttons = MessageButtons::kOk,
+                      .icon = MessageIcon::kInformation,
                       .foreground = true});
 }
 
 void ShowPlainMessage(Dialogs& dialogs, const std::string& text, MessageIcon icon) {
-  dialogs.messageBox({.text = text,
+  dialogs.MessageBox({.text = text,
                       .title = kApplicationTitle,
-                      .buttons = MessageButtons::Ok,
+                      .buttons = MessageButtons::kOk,
                       .icon = icon,
                       .foreground = false});
 }

@@ -14,6 +14,6 @@ void ShowInfo(Dialogs& dialogs, const std::string& text);
 
 // A plain message box with OK and the application title.
 void ShowPlainMessage(Dialogs& dialogs, const std::string& text,
-                      MessageIcon icon = MessageIcon::None);
+                      MessageIcon icon = MessageIcon::kNone);
 
 }  // namespace lanthorn

@@ -26,14 +26,14 @@ BoardDiscovery::BoardDiscovery(SettingsFields& fields, BoardState& state, Config
       diagnostics_(diagnostics),
       discovery_(channel, loop, *this) {
   fields_.Command1.clicked.connect([this] {
-    fields_.Label25.setVisible(false);
+    fields_.Label25.SetVisible(false);
     SearchBoards();
   });
 }
 
 void BoardDiscovery::SearchBoards() {
   BoardRemove();
-  loop_.processEvents();
+  loop_.ProcessEvents();
   state_.BeginSearch();
   // Read at every search: a cable, a dock or a VPN may have come or gone since the last.
   networks_ = interfaces_.list();
@@ -46,7 +46,7 @@ void BoardDiscovery::SearchBoards() {
       discovery_.Start(options);
     } else {
       discovery_.Start(options);
-      loop_.processEvents();
+      loop_.ProcessEvents();
     }
   } catch (const SocketError&) {
     // No answer can come; say so instead of waiting for nothing.
@@ -55,7 +55,7 @@ void BoardDiscovery::SearchBoards() {
   }
   ReportLosses();
   const int mode = fields_.optClientMode.selected();
-  fields_.Label25.setVisible(mode == 1 || mode == 2);
+  fields_.Label25.SetVisible(mode == 1 || mode == 2);
   delay_.Dly(kSearchWait);
   transport_.CloseDirect();
 }
@@ -67,7 +67,7 @@ void BoardDiscovery::BoardRemove() {
     state_.BoardTable.erase(rows[static_cast<std::size_t>(i - 1)].key);
   }
   fields_.ListBoards.clear();
-  state_.BoardInterfaces.clear();
+  state_.board_interfaces.clear();
   state_.NextBoardIndex = 1;
   state_.boards_removed.notify();
 }
@@ -79,7 +79,7 @@ void BoardDiscovery::OnBoardFound(const ConfigArrival& answer) {
   // Like the record, the interface of the first answer stays.
   const std::string key = MacKeyText(answer.mac());
   if (state_.BoardTable.count(key) == 0) return;
-  state_.BoardInterfaces.emplace(key, answer.interface);
+  state_.board_interfaces.emplace(key, answer.interface);
   state_.board_changed.notify(key);
   ReportLosses();
 }
@@ -99,7 +99,7 @@ void BoardDiscovery::BoardAdd(const RecordBuffer& record) {
     const Address local_ip = BoardConfig::Decode(record).LocalIp;
     const bool reachable = InSomeNetwork(Ipv4Number(local_ip), networks_);
     try {
-      fields_.ListBoards.addRow(state_.NextBoardIndex, key, key,
+      fields_.ListBoards.AddRow(state_.NextBoardIndex, key, key,
                                 reachable ? std::string() : kUnreachableModule);
     } catch (const ControlError&) {
       state_.BoardTable.erase(key);  // the list and the table hold the same boards
@@ -116,7 +116,7 @@ void BoardDiscovery::BoardAdd(const RecordBuffer& record) {
 
 void BoardDiscovery::ListBoards_FirstRowSelect() {
   editor_.ShowBoardSettings(fields_.ListBoards.rows().at(0).key);
-  fields_.ListBoards.setSelectedRow(0);
+  fields_.ListBoards.SetSelectedRow(0);
 }
 
 }  // namespace lanthorn

@@ -45,7 +45,7 @@ struct BoardState {
   std::map<std::string, StoredRecord> BoardTable;
   // MAC key text -> the PC interface the board's first IMIN came in on, for the boards in
   // BoardTable; its save and upload go out of that interface.
-  std::map<std::string, InterfaceId> BoardInterfaces;
+  std::map<std::string, InterfaceId> board_interfaces;
   BoardConfig SelectedBoard;
   std::string SelectedBoardKey;
   std::int16_t BoardSelected = kFalse;
@@ -74,8 +74,8 @@ struct BoardState {
 
   // The index of the interface the board's answer came in on; 0 (every network) unknown.
   int InterfaceIndexOf(const std::string& key) const {
-    const auto heard = BoardInterfaces.find(key);
-    return heard == BoardInterfaces.end() ? 0 : heard->second.index;
+    const auto heard = board_interfaces.find(key);
+    return heard == board_interfaces.end() ? 0 : heard->second.index;
   }
 };
 

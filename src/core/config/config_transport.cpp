@@ -26,11 +26,11 @@ constexpr char kRetryMessage[] = "Retry, please";
 ConfigTransport::ConfigTransport(WindowPlatform& platform, ConfigChannel& channel)
     : platform_(platform),
       channel_(channel),
-      WinsockDirect(platform.sockets.createSocket(SocketProtocol::Tcp, "WinsockDirect(0)")) {
+      WinsockDirect(platform.sockets.CreateSocket(SocketProtocol::kTcp, "WinsockDirect(0)")) {
   SocketHandlers direct_handlers;
-  direct_handlers.dataArrival = [this](long n) { WinsockDirect_DataArrival(n); };
+  direct_handlers.data_arrival = [this](long n) { WinsockDirect_DataArrival(n); };
   direct_handlers.error = [this](int, const std::string&) { WinsockDirect_Error(); };
-  WinsockDirect->setHandlers(std::move(direct_handlers));
+  WinsockDirect->SetHandlers(std::move(direct_handlers));
 }
 
 void ConfigTransport::OpenDirect() {
@@ -43,7 +43,7 @@ void ConfigTransport::CloseDirect() { WinsockDirect->close(); }
 
 std::string ConfigTransport::DirectRelayHost() const {
   std::string host =
-      platform_.settings.getSetting(kSettingsApplication, kSettingsSection, kRelayHostKey);
+      platform_.settings.GetSetting(kSettingsApplication, kSettingsSection, kRelayHostKey);
   return host.empty() ? kDefaultRelayHost : host;
 }
 

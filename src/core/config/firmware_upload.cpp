@@ -37,15 +37,15 @@ FirmwareUpload::FirmwareUpload(WindowPlatform& platform, BoardState& state, Sett
       channel_(channel),
       host_(host),
       files_(files),
-      direct_wait_(platform.eventLoop.createTimer()) {
-  direct_wait_->setTickHandler([this] { direct_wait_->setEnabled(false); });
+      direct_wait_(platform.event_loop.CreateTimer()) {
+  direct_wait_->SetTickHandler([this] { direct_wait_->SetEnabled(false); });
 }
 
 void FirmwareUpload::UploadFirmware() {
   if (state_.BoardSelected == kFalse) return;
   if (!ValidModuleAddress(fields_.txtIP.text())) {
     ShowInfo(platform_.dialogs, kInvalidIp);
-    fields_.txtIP.setFocus();
+    fields_.txtIP.SetFocus();
     return;
   }
   OpenLog.title = kOpenLogTitle;
@@ -71,7 +71,7 @@ void FirmwareUpload::UploadFirmware() {
       ReportUnexpected<SocketError>(platform_.diagnostics, "UploadFirmware", failure);
     }
     state_.UploadHost = fields_.txtIP.text();
-    platform_.eventLoop.pause(kAnnouncePauseMs);
+    platform_.event_loop.pause(kAnnouncePauseMs);
   } else {
     if (!WaitForDirectGoAhead()) {
       send_.reset();
@@ -80,7 +80,7 @@ void FirmwareUpload::UploadFirmware() {
       return;
     }
     state_.UploadHost = fields_.txtDirectIP.text();
-    platform_.eventLoop.pause(kDirectPauseMs);
+    platform_.event_loop.pause(kDirectPauseMs);
   }
   try {
     host_.ShowMsgWindow();
@@ -94,8 +94,8 @@ void FirmwareUpload::UploadFirmware() {
 bool FirmwareUpload::ChooseFile() {
   try {
     while (true) {
-      OpenLog.initialFileName.clear();
-      const std::optional<std::string> chosen = platform_.dialogs.openFile(OpenLog);
+      OpenLog.initial_file_name.clear();
+      const std::optional<std::string> chosen = platform_.dialogs.OpenFile(OpenLog);
       if (!chosen) return false;
       FirmwarePath = *chosen;
       const std::optional<std::uint64_t> size = files_.Probe(FirmwarePath);
@@ -115,10 +115,10 @@ bool FirmwareUpload::ChooseFile() {
 }
 
 bool FirmwareUpload::WaitForDirectGoAhead() {
-  direct_wait_->setInterval(kDirectGoAheadWaitMs);
-  direct_wait_->setEnabled(true);
-  while (!direct_ready_ && direct_wait_->enabled()) platform_.eventLoop.waitForEvents();
-  direct_wait_->setEnabled(false);
+  direct_wait_->SetInterval(kDirectGoAheadWaitMs);
+  direct_wait_->SetEnabled(true);
+  while (!direct_ready_ && direct_wait_->enabled()) platform_.event_loop.WaitForEvents();
+  direct_wait_->SetEnabled(false);
   return direct_ready_;
 }
 

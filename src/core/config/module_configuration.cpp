@@ -8,18 +8,18 @@ ModuleConfiguration::ModuleConfiguration(WindowPlatform& platform, BoardState& s
     : channel_(channel),
       transport_(platform, channel),
       editor_(fields, state, platform.dialogs, platform.diagnostics),
-      save_(fields, state, platform.dialogs, channel, platform.eventLoop, host,
+      save_(fields, state, platform.dialogs, channel, platform.event_loop, host,
             platform.diagnostics),
-      discovery_(fields, state, channel, transport_, platform.eventLoop, platform.dialogs, delay,
+      discovery_(fields, state, channel, transport_, platform.event_loop, platform.dialogs, delay,
                  editor_, platform.interfaces, platform.diagnostics),
       upload_(platform, state, fields, channel, host, platform.files) {}
 
 void ModuleConfiguration::Load() {
-  fields.ListBoards.addColumn("MAC Address");
+  fields.ListBoards.AddColumn("MAC Address");
   channel_.Bind();
   editor_.FillSelectionLists();
 }
 
-void ModuleConfiguration::ShowDirectAddress() { fields.txtDirectIP.setVisible(true); }
+void ModuleConfiguration::ShowDirectAddress() { fields.txtDirectIP.SetVisible(true); }
 
 }  // namespace lanthorn

@@ -33,7 +33,7 @@ class ModuleConfiguration {
   void SaveBoardSettings() { save_.SaveBoardSettings(); }
   void UploadFirmware() { upload_.UploadFirmware(); }
   // What the status window sends once its firmware connection stands.
-  FirmwareTransfer& firmwareTransfer() { return upload_; }
+  FirmwareTransfer& firmware_transfer() { return upload_; }
 
   SettingsFields fields;
 

@@ -37,7 +37,7 @@ bool InSomeNetwork(std::uint32_t address, const std::vector<InterfaceAddress>& i
 std::vector<InterfaceAddress> BroadcastInterfaces(const std::vector<InterfaceAddress>& interfaces) {
   std::vector<InterfaceAddress> result;
   for (const InterfaceAddress& candidate : interfaces) {
-    if (!candidate.up || candidate.loopback || !candidate.canBroadcast) continue;
+    if (!candidate.up || candidate.loopback || !candidate.can_broadcast) continue;
     const bool seen = std::any_of(result.begin(), result.end(), [&](const InterfaceAddress& i) {
       return i.index == candidate.index;
     });

@@ -29,7 +29,7 @@ constexpr NamedDatum kFlowEntries[] = {{"None", 0}, {"Xon/Xoff", 1}, {"CTS/RTS",
 template <std::size_t N>
 void FillList(ComboBox& list, const NamedDatum (&entries)[N]) {
   list.clear();
-  for (const NamedDatum& entry : entries) list.addItem(entry.text, entry.data);
+  for (const NamedDatum& entry : entries) list.AddItem(entry.text, entry.data);
 }
 
 bool Checked(const CheckBox& box) { return box.value() == 1; }
@@ -56,10 +56,10 @@ SettingsEditor::SettingsEditor(SettingsFields& fields, BoardState& state, Dialog
   fields_.ChkDNS.clicked.connect([this] { DnsRule(); });
   fields_.cboDataBits.clicked.connect([this] { DataBitsRule(); });
   fields_.Command4.clicked.connect([this] { Preset(); });
-  fields_.ListBoards.itemClicked.connect(
+  fields_.ListBoards.item_clicked.connect(
       [this](const std::string& key) { ShowBoardSettings(key); });
   fields_.chkDirect.clicked.connect(
-      [this] { fields_.txtDirectIP.setVisible(Checked(fields_.chkDirect)); });
+      [this] { fields_.txtDirectIP.SetVisible(Checked(fields_.chkDirect)); });
   state_.board_rewritten.connect([this](const std::string& key) {
     if (state_.BoardSelected == kTrue && key == state_.SelectedBoardKey) ShowBoardSettings(key);
   });
@@ -68,7 +68,7 @@ SettingsEditor::SettingsEditor(SettingsFields& fields, BoardState& state, Dialog
 void SettingsEditor::FillSelectionLists() {
   fields_.cboSpeed2.clear();
   for (const BaudEntry& entry : kBaudTable) {
-    fields_.cboSpeed2.addItem(std::to_string(entry.rate), entry.code);
+    fields_.cboSpeed2.AddItem(std::to_string(entry.rate), entry.code);
   }
   FillList(fields_.cboDataBits, kDataBitsEntries);
   FillList(fields_.cboStopBits, kStopBitsEntries);
@@ -88,7 +88,7 @@ void SettingsEditor::ShowBoardSettings(const std::string& key) {
     // A record the controls cannot show is expected; anything else is a fault.
     ReportUnexpected<ControlError, std::out_of_range, std::invalid_argument>(
         diagnostics_, "ShowBoardSettings", failure);
-    if (!fields_.cboFlow.entries().empty()) fields_.cboFlow.setListIndex(0);
+    if (!fields_.cboFlow.entries().empty()) fields_.cboFlow.SetListIndex(0);
     ShowInfo(dialogs_, kFillFailed);
   }
 }
@@ -99,27 +99,27 @@ void SettingsEditor::ShowFields() {
   SettingsFields& f = fields_;
   const BoardConfig& board = state_.SelectedBoard;
 
-  f.txtVersion.setText(VersionText(board.FirmwareVersion));
-  f.chkDebug.setValue(board.DebugOff == 0 ? 1 : 0);
+  f.txtVersion.SetText(VersionText(board.FirmwareVersion));
+  f.chkDebug.SetValue(board.DebugOff == 0 ? 1 : 0);
   const bool dhcp = board.DhcpEnabled == 1;
   f.OptionDHCP.select(dhcp ? address_option::kDhcp : address_option::kStatic);
-  f.chkDHCP.setValue(dhcp ? 1 : 0);
-  f.chkUDPMode.setValue(board.UdpMode == 1 ? 1 : 0);
-  f.txtConnect.setText(ConnectedText(board.Connected));
-  f.txtIP.setText(AddressText(board.LocalIp));
-  f.txtSubnet.setText(AddressText(board.SubnetMask));
-  f.txtGW.setText(AddressText(board.Gateway));
-  f.txtPort.setText(std::to_string(board.LocalPort));
+  f.chkDHCP.SetValue(dhcp ? 1 : 0);
+  f.chkUDPMode.SetValue(board.UdpMode == 1 ? 1 : 0);
+  f.txtConnect.SetText(ConnectedText(board.Connected));
+  f.txtIP.SetText(AddressText(board.LocalIp));
+  f.txtSubnet.SetText(AddressText(board.SubnetMask));
+  f.txtGW.SetText(AddressText(board.Gateway));
+  f.txtPort.SetText(std::to_string(board.LocalPort));
   f.optClientMode.select(board.OpMode);
-  f.txt_DNS_ServerIP.setText(AddressText(board.DnsServerIp));
-  f.txtServer_Domain.setText(DomainText(board.ServerDomain));
-  f.ChkDNS.setValue(board.DnsEnabled == 1 ? 1 : 0);
-  f.txtServerIP.setText(AddressText(board.ServerIp));
-  f.txtServerPort.setText(std::to_string(board.ServerPort));
-  f.txtITime.setText(std::to_string(board.IdleTime));
-  f.txtDTime.setText(std::to_string(board.PackingTime));
-  f.txtDSize.setText(std::to_string(board.PackingSize));
-  f.txtDChar.setText(PackingCharText(board.PackingChar));
+  f.txt_DNS_ServerIP.SetText(AddressText(board.DnsServerIp));
+  f.txtServer_Domain.SetText(DomainText(board.ServerDomain));
+  f.ChkDNS.SetValue(board.DnsEnabled == 1 ? 1 : 0);
+  f.txtServerIP.SetText(AddressText(board.ServerIp));
+  f.txtServerPort.SetText(std::to_string(board.ServerPort));
+  f.txtITime.SetText(std::to_string(board.IdleTime));
+  f.txtDTime.SetText(std::to_string(board.PackingTime));
+  f.txtDSize.SetText(std::to_string(board.PackingSize));
+  f.txtDChar.SetText(PackingCharText(board.PackingChar));
 
   int baud_index = 0;  // a code no entry carries shows as the first entry
   const auto& speeds = f.cboSpeed2.entries();
@@ -129,41 +129,41 @@ void SettingsEditor::ShowFields() {
       break;
     }
   }
-  f.cboSpeed2.setListIndex(baud_index);
+  f.cboSpeed2.SetListIndex(baud_index);
 
   // The data bits go first: their rule rebuilds the parity list looked up next.
-  f.cboDataBits.selectText(std::to_string(board.DataBits));
-  f.cboStopBits.selectText(std::to_string(board.StopBits));
-  f.cboParity.selectText(ParityText(board.Parity));
-  f.cboFlow.setListIndex(board.FlowControl);
+  f.cboDataBits.SelectText(std::to_string(board.DataBits));
+  f.cboStopBits.SelectText(std::to_string(board.StopBits));
+  f.cboParity.SelectText(ParityText(board.Parity));
+  f.cboFlow.SetListIndex(board.FlowControl);
 
   const int mode = f.optClientMode.selected();
-  f.Label25.setVisible(mode == mode_option::kMixed || mode == mode_option::kServer);
+  f.Label25.SetVisible(mode == mode_option::kMixed || mode == mode_option::kServer);
 }
 
 void SettingsEditor::Preset() {
   SettingsFields& f = fields_;
-  f.txtIP.setText(kPresetIp);
-  f.txtSubnet.setText(kPresetSubnet);
-  f.txtGW.setText(kPresetGateway);
-  f.txtServerIP.setText(kPresetServerIp);
+  f.txtIP.SetText(kPresetIp);
+  f.txtSubnet.SetText(kPresetSubnet);
+  f.txtGW.SetText(kPresetGateway);
+  f.txtServerIP.SetText(kPresetServerIp);
   f.optClientMode.select(mode_option::kClient);
-  f.txtPort.setText(kPresetPort);
-  f.txtServerPort.setText(kPresetServerPort);
-  f.txtITime.setText(kPresetIdleTime);
-  f.txtDChar.setText(kPresetPackingChar);
-  f.cboSpeed2.setListIndex(kPresetBaudIndex);
-  f.cboDataBits.setListIndex(kPresetDataBitsIndex);
-  f.cboParity.setListIndex(0);
-  f.cboFlow.setListIndex(0);
-  f.cboStopBits.setListIndex(0);
-  f.chkDHCP.setValue(1);
+  f.txtPort.SetText(kPresetPort);
+  f.txtServerPort.SetText(kPresetServerPort);
+  f.txtITime.SetText(kPresetIdleTime);
+  f.txtDChar.SetText(kPresetPackingChar);
+  f.cboSpeed2.SetListIndex(kPresetBaudIndex);
+  f.cboDataBits.SetListIndex(kPresetDataBitsIndex);
+  f.cboParity.SetListIndex(0);
+  f.cboFlow.SetListIndex(0);
+  f.cboStopBits.SetListIndex(0);
+  f.chkDHCP.SetValue(1);
 }
 
 void SettingsEditor::SetAddressBoxesEnabled(bool enabled) {
   for (Control* control : std::initializer_list<Control*>{
            &fields_.Label6, &fields_.Label4, &fields_.txtIP, &fields_.txtSubnet, &fields_.txtGW}) {
-    control->setEnabled(enabled);
+    control->SetEnabled(enabled);
   }
 }
 
@@ -175,23 +175,23 @@ void SettingsEditor::DhcpCheckRule() { SetAddressBoxesEnabled(!Checked(fields_.c
 
 void SettingsEditor::DnsRule() {
   const bool dns = Checked(fields_.ChkDNS);
-  fields_.txt_DNS_ServerIP.setEnabled(dns);
-  fields_.txtServer_Domain.setEnabled(dns);
-  fields_.Label18.setEnabled(dns);
-  fields_.Label15.setEnabled(dns);
-  fields_.Label10.setEnabled(!dns);
-  fields_.txtServerIP.setEnabled(!dns);
+  fields_.txt_DNS_ServerIP.SetEnabled(dns);
+  fields_.txtServer_Domain.SetEnabled(dns);
+  fields_.Label18.SetEnabled(dns);
+  fields_.Label15.SetEnabled(dns);
+  fields_.Label10.SetEnabled(!dns);
+  fields_.txtServerIP.SetEnabled(!dns);
 }
 
 void SettingsEditor::DataBitsRule() {
   ComboBox& parity = fields_.cboParity;
   parity.clear();
   // Seven data bits need a parity bit, so "None" is not offered with them.
-  const bool seven_bits = fields_.cboDataBits.selectedText() == kSevenDataBits;
+  const bool seven_bits = fields_.cboDataBits.SelectedText() == kSevenDataBits;
   for (const NamedDatum& entry : kParityEntries) {
-    if (!(seven_bits && entry.data == kNoParity)) parity.addItem(entry.text, entry.data);
+    if (!(seven_bits && entry.data == kNoParity)) parity.AddItem(entry.text, entry.data);
   }
-  parity.setListIndex(0);
+  parity.SetListIndex(0);
 }
 
 }  // namespace lanthorn

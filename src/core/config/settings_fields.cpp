@@ -25,62 +25,62 @@ int NoKey(int) { return 0; }
 }  // namespace
 
 SettingsFields::SettingsFields() {
-  Frame3.setCaption("IP Configuration Method");
-  Label3.setCaption("Local IP ");
-  Label6.setCaption("Subnet ");
-  Label4.setCaption("Gateway ");
-  Label5.setCaption("Port");
-  Label10.setCaption("Server IP ");
-  Label11.setCaption("Port");
-  ChkDNS.setCaption("DNS");
-  Label15.setCaption("DNS Server IP");
-  Label18.setCaption("Server(Domain)");
-  Frame2.setCaption("Ethernet Mode");
-  Label13.setCaption("Version:");
-  Label14.setCaption("Idle Time:");
-  Command1.setCaption("Search");
-  Command2.setCaption("Save Settings");
-  Label25.setCaption("Double Click To Connect With Browser");
-  Frame1.setCaption("Data Packing Condition");
-  chkDHCP.setCaption("DHCP Mode");
-  chkUDPMode.setCaption("UDP mode");
-  chkDebug.setCaption("Enable Serial Debug Mode");
-  Command4.setCaption("Preset Data");
-  chkDirect.setCaption("Direct IP Search");
+  Frame3.SetCaption("IP Configuration Method");
+  Label3.SetCaption("Local IP ");
+  Label6.SetCaption("Subnet ");
+  Label4.SetCaption("Gateway ");
+  Label5.SetCaption("Port");
+  Label10.SetCaption("Server IP ");
+  Label11.SetCaption("Port");
+  ChkDNS.SetCaption("DNS");
+  Label15.SetCaption("DNS Server IP");
+  Label18.SetCaption("Server(Domain)");
+  Frame2.SetCaption("Ethernet Mode");
+  Label13.SetCaption("Version:");
+  Label14.SetCaption("Idle Time:");
+  Command1.SetCaption("Search");
+  Command2.SetCaption("Save Settings");
+  Label25.SetCaption("Double Click To Connect With Browser");
+  Frame1.SetCaption("Data Packing Condition");
+  chkDHCP.SetCaption("DHCP Mode");
+  chkUDPMode.SetCaption("UDP mode");
+  chkDebug.SetCaption("Enable Serial Debug Mode");
+  Command4.SetCaption("Preset Data");
+  chkDirect.SetCaption("Direct IP Search");
 
-  Label25.setForeColor(kBlue);
-  Label25.setVisible(false);
-  chkDebug.setVisible(false);
+  Label25.SetForeColor(kBlue);
+  Label25.SetVisible(false);
+  chkDebug.SetVisible(false);
 
   // As the DNS rule leaves them while "DNS" is unticked.
-  txt_DNS_ServerIP.setEnabled(false);
-  txtServer_Domain.setEnabled(false);
-  Label18.setEnabled(false);
-  Label15.setEnabled(false);
+  txt_DNS_ServerIP.SetEnabled(false);
+  txtServer_Domain.SetEnabled(false);
+  Label18.SetEnabled(false);
+  Label15.SetEnabled(false);
 
-  txtVersion.setEnabled(false);
-  txtVersion.setReadOnly(true);
-  txtConnect.setEnabled(false);
-  txtConnect.setReadOnly(true);
+  txtVersion.SetEnabled(false);
+  txtVersion.SetReadOnly(true);
+  txtConnect.SetEnabled(false);
+  txtConnect.SetReadOnly(true);
 
   // Nothing listens yet, so this start value runs no rule.
   optClientMode.select(1);
 
   for (TextBox* box : {&txtIP, &txtServerIP, &txt_DNS_ServerIP, &txtDirectIP}) {
-    box->keyFilter = AddressKey;
+    box->key_filter = AddressKey;
   }
   for (TextBox* box : {&txtPort, &txtServerPort, &txtITime, &txtDTime, &txtDSize}) {
-    box->keyFilter = DigitKey;
+    box->key_filter = DigitKey;
   }
-  txtDChar.keyFilter = HexKey;
-  txtVersion.keyFilter = NoKey;
-  txtConnect.keyFilter = NoKey;
+  txtDChar.key_filter = HexKey;
+  txtVersion.key_filter = NoKey;
+  txtConnect.key_filter = NoKey;
 
   for (TextBox* box : {&txtIP, &txtSubnet, &txtGW, &txtPort, &txtServerIP, &txtServerPort,
                        &txtVersion, &txtITime, &txtDTime, &txtDSize, &txtConnect, &txtDirectIP}) {
-    box->setMaxLength(15);
+    box->SetMaxLength(15);
   }
-  txtDChar.setMaxLength(2);
+  txtDChar.SetMaxLength(2);
 }
 
 }  // namespace lanthorn

@@ -16,7 +16,7 @@ bool Checked(const CheckBox& box) { return box.value() == 1; }
 // The chosen entry's code; nothing when no entry is chosen.
 std::optional<long> SelectedDatum(const ComboBox& list) {
   try {
-    return list.selectedData();
+    return list.SelectedData();
   } catch (const ControlError&) {
     return std::nullopt;
   }
@@ -53,7 +53,7 @@ void SettingsSave::SaveBoardSettings() {
   } catch (const AddressRefused& refused) {
     ShowInfo(dialogs_, refused.what());
     TextBox& box = BoxOf(refused.field());
-    if (box.enabled()) box.setFocus();
+    if (box.enabled()) box.SetFocus();
   } catch (const std::exception& failure) {
     ReportUnexpected<InvalidSetting, SocketError, ModuleBusy, ControlError>(
         diagnostics_, "SaveBoardSettings", failure);

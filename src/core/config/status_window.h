@@ -80,7 +80,7 @@ class frmState {
   Diagnostics& diagnostics_;
   BoardState& state_;
   FirmwareTransfer& transfer_;
-  std::int16_t ten = 0;  // the progress animation's step
+  std::int16_t ten_ = 0;  // the progress animation's step
   bool upload_ended_ = false;
   std::unique_ptr<Timer> Timer1;
   std::unique_ptr<Timer> Timer2;
@@ -93,7 +93,7 @@ class StatusWindowView {
  public:
   virtual ~StatusWindowView() = default;
   // Returns once the status window's `window` has been hidden.
-  virtual void showModal() = 0;
+  virtual void ShowModal() = 0;
 };
 
 using StatusWindowViewFactory = std::function<std::unique_ptr<StatusWindowView>(frmState&)>;

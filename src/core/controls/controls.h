@@ -42,22 +42,22 @@ class Control {
   const std::string& name() const { return name_; }
 
   bool enabled() const { return enabled_; }
-  void setEnabled(bool enabled);
+  void SetEnabled(bool enabled);
   bool visible() const { return visible_; }
-  void setVisible(bool visible);
+  void SetVisible(bool visible);
   const Geometry& geometry() const { return geometry_; }
-  void setGeometry(const Geometry& geometry);
+  void SetGeometry(const Geometry& geometry);
   // Unset colours are the view's defaults.
-  std::optional<Rgb> foreColor() const { return fore_color_; }
-  void setForeColor(std::optional<Rgb> color);
-  std::optional<Rgb> backColor() const { return back_color_; }
-  void setBackColor(std::optional<Rgb> color);
+  std::optional<Rgb> ForeColor() const { return fore_color_; }
+  void SetForeColor(std::optional<Rgb> color);
+  std::optional<Rgb> BackColor() const { return back_color_; }
+  void SetBackColor(std::optional<Rgb> color);
 
   // Asks the view to put the keyboard focus here.
-  void setFocus() { focusRequested.notify(); }
+  void SetFocus() { focus_requested.notify(); }
 
   Signal<> changed;
-  Signal<> focusRequested;
+  Signal<> focus_requested;
 
  private:
   std::string name_;
@@ -72,10 +72,10 @@ class Label : public Control {
  public:
   using Control::Control;
   const std::string& caption() const { return caption_; }
-  void setCaption(const std::string& caption);
+  void SetCaption(const std::string& caption);
 
   // A double click on the label (some labels open an address).
-  Signal<> doubleClicked;
+  Signal<> double_clicked;
 
  private:
   std::string caption_;
@@ -90,7 +90,7 @@ class Button : public Control {
  public:
   using Control::Control;
   const std::string& caption() const { return caption_; }
-  void setCaption(const std::string& caption);
+  void SetCaption(const std::string& caption);
   // A user click; ignored while the button is disabled.
   void click();
 
@@ -104,30 +104,30 @@ class TextBox : public Control {
  public:
   using Control::Control;
   const std::string& text() const { return text_; }
-  void setText(const std::string& text);
+  void SetText(const std::string& text);
   // Adds `more` at the end. Lists that only grow use it, so a view need not redraw all.
-  void appendText(const std::string& more);
+  void AppendText(const std::string& more);
   // Counts every change of the text; a view that followed the appends can tell it missed
   // nothing.
-  std::uint64_t textRevision() const { return text_revision_; }
-  bool readOnly() const { return read_only_; }
-  void setReadOnly(bool read_only);
+  std::uint64_t TextRevision() const { return text_revision_; }
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool read_only);
   // The longest text the user may type; 0 for no limit.
-  int maxLength() const { return max_length_; }
-  void setMaxLength(int length);
+  int MaxLength() const { return max_length_; }
+  void SetMaxLength(int length);
 
   // Set by the owner of the box: given a typed character code, gives it back or 0 to
   // swallow it. Without a filter every key passes.
-  std::function<int(int)> keyFilter;
-  int filterKey(int code) const { return keyFilter ? keyFilter(code) : code; }
+  std::function<int(int)> key_filter;
+  int FilterKey(int code) const { return key_filter ? key_filter(code) : code; }
 
-  Signal<> textChanged;
-  Signal<> doubleClicked;
+  Signal<> text_changed;
+  Signal<> double_clicked;
   // A double click (or Enter) at this byte offset of the text, for boxes that hand over the
   // entry under the pointer.
-  Signal<std::size_t> doubleClickedAt;
-  Signal<> lostFocus;
-  Signal<> mouseMoved;
+  Signal<std::size_t> double_clicked_at;
+  Signal<> lost_focus;
+  Signal<> mouse_moved;
   // The text that appendText added, before `changed`.
   Signal<const std::string&> appended;
 
@@ -143,9 +143,9 @@ class CheckBox : public Control {
  public:
   using Control::Control;
   const std::string& caption() const { return caption_; }
-  void setCaption(const std::string& caption);
+  void SetCaption(const std::string& caption);
   int value() const { return value_; }
-  void setValue(int value);
+  void SetValue(int value);
 
   Signal<> clicked;
 
@@ -182,15 +182,15 @@ class ComboBox : public Control {
  public:
   using Control::Control;
   const std::vector<ListEntry>& entries() const { return entries_; }
-  int listIndex() const { return list_index_; }
-  void setListIndex(int index);
+  int ListIndex() const { return list_index_; }
+  void SetListIndex(int index);
   void clear();
-  void addItem(const std::string& text, long data);
+  void AddItem(const std::string& text, long data);
   // Selects the entry whose text is exactly `text`; throws ControlError when there is none.
-  void selectText(const std::string& text);
+  void SelectText(const std::string& text);
   // Datum of the selected entry; throws ControlError when none is selected.
-  long selectedData() const;
-  std::string selectedText() const;
+  long SelectedData() const;
+  std::string SelectedText() const;
 
   Signal<> clicked;
 
@@ -211,18 +211,18 @@ class ListView : public Control {
  public:
   using Control::Control;
   const std::vector<std::string>& columns() const { return columns_; }
-  void addColumn(const std::string& heading);
+  void AddColumn(const std::string& heading);
   const std::vector<ListRow>& rows() const { return rows_; }
   // Inserts at the 1-based position; throws ControlError when it is past the end + 1.
-  void addRow(int position, const std::string& key, const std::string& text,
+  void AddRow(int position, const std::string& key, const std::string& text,
               const std::string& warning = {});
   void clear();
-  int selectedRow() const { return selected_row_; }
-  void setSelectedRow(int index);
+  int SelectedRow() const { return selected_row_; }
+  void SetSelectedRow(int index);
   // The user clicked the row with this key.
-  void clickItem(const std::string& key) { itemClicked.notify(key); }
+  void ClickItem(const std::string& key) { item_clicked.notify(key); }
 
-  Signal<const std::string&> itemClicked;
+  Signal<const std::string&> item_clicked;
 
  private:
   std::vector<std::string> columns_;
@@ -236,12 +236,12 @@ class ProgressBar : public Control {
   double minimum() const { return minimum_; }
   double maximum() const { return maximum_; }
   double value() const { return value_; }
-  void setMinimum(double minimum);
-  void setMaximum(double maximum);
-  void setValue(double value);
+  void SetMinimum(double minimum);
+  void SetMaximum(double maximum);
+  void SetValue(double value);
   // Shown on the bar; empty for none.
   const std::string& text() const { return text_; }
-  void setText(const std::string& text);
+  void SetText(const std::string& text);
 
  private:
   double minimum_ = 0;
@@ -254,7 +254,7 @@ struct TabInfo {
   std::string caption;
   std::string key;
   std::string tag;
-  std::string toolTip;
+  std::string tool_tip;
 };
 
 // A tab strip; tabs are numbered from 1. A click on a tab selects it and is reported.
@@ -263,9 +263,9 @@ class TabStrip : public Control {
   TabStrip(std::string name, std::vector<TabInfo> tabs)
       : Control(std::move(name)), tabs_(std::move(tabs)) {}
   const std::vector<TabInfo>& tabs() const { return tabs_; }
-  int selectedIndex() const { return selected_index_; }
+  int SelectedIndex() const { return selected_index_; }
   // The user clicked tab `index` (1-based).
-  void clickTab(int index);
+  void ClickTab(int index);
 
   Signal<> clicked;
 
@@ -279,7 +279,7 @@ class WindowState : public Control {
  public:
   using Control::Control;
   const std::string& caption() const { return caption_; }
-  void setCaption(const std::string& caption);
+  void SetCaption(const std::string& caption);
 
  private:
   std::string caption_;

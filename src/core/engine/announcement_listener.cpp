@@ -30,13 +30,13 @@ AnnouncementListener::AnnouncementListener(SocketFactory& sockets, AnnouncementE
                                            const std::string& socket_name, int port)
     : events_(events),
       port_(port),
-      Winsock1(sockets.createSocket(SocketProtocol::Udp, socket_name)) {
+      Winsock1(sockets.CreateSocket(SocketProtocol::kUdp, socket_name)) {
   SocketHandlers handlers;
-  handlers.dataArrival = [this](long bytes) { DataArrival(bytes); };
-  Winsock1->setHandlers(std::move(handlers));
+  handlers.data_arrival = [this](long bytes) { DataArrival(bytes); };
+  Winsock1->SetHandlers(std::move(handlers));
 }
 
-AnnouncementListener::~AnnouncementListener() { Winsock1->setHandlers({}); }
+AnnouncementListener::~AnnouncementListener() { Winsock1->SetHandlers({}); }
 
 void AnnouncementListener::Start() {
   heard_.clear();

@@ -34,10 +34,10 @@ ConfigChannel::ConfigChannel(SocketFactory& sockets, NetworkInterfaces& interfac
                              Diagnostics& diagnostics)
     : interfaces_(interfaces),
       diagnostics_(diagnostics),
-      WinsockUDP(sockets.createSocket(SocketProtocol::Udp, "WinsockUDP")) {
+      WinsockUDP(sockets.CreateSocket(SocketProtocol::kUdp, "WinsockUDP")) {
   SocketHandlers handlers;
-  handlers.dataArrival = [this](long n) { WinsockUDP_DataArrival(n); };
-  WinsockUDP->setHandlers(std::move(handlers));
+  handlers.data_arrival = [this](long n) { WinsockUDP_DataArrival(n); };
+  WinsockUDP->SetHandlers(std::move(handlers));
 }
 
 ConfigChannel::~ConfigChannel() { WinsockUDP->close(); }
@@ -129,7 +129,7 @@ void ConfigChannel::WinsockUDP_DataArrival(long bytes_total) {
   arrival.kind = answer.kind;
   arrival.record = answer.record;
   arrival.sender = WinsockUDP->remoteHostIP();
-  arrival.interface = WinsockUDP->arrivalInterface();
+  arrival.interface = WinsockUDP->ArrivalInterface();
   Dispatch(arrival, false);
 }
 

@@ -104,7 +104,7 @@ class ConfigChannel {
   std::unique_ptr<Waiter> Wait(AnswerKind kind, std::optional<MacBytes> mac, Handler handler);
 
   // Answers lost before they were read since the port was bound (0 where nothing tells).
-  std::uint64_t answersLost() const { return WinsockUDP->datagramsLost(); }
+  std::uint64_t AnswersLost() const { return WinsockUDP->DatagramsLost(); }
 
   // Takes the module for one settings write or firmware send. Throws ModuleBusy.
   std::unique_ptr<MacClaim> Claim(const MacBytes& mac);

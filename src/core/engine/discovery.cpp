@@ -6,16 +6,16 @@ Discovery::Discovery(ConfigChannel& channel, EventLoop& loop, DiscoveryListener&
     : channel_(channel),
       loop_(loop),
       listener_(listener),
-      wait_(loop.createTimer()),
-      loss_check_(loop.createTimer()) {
-  wait_->setTickHandler([this] { End(false); });
-  loss_check_->setTickHandler([this] { CheckForLoss(); });
+      wait_(loop.CreateTimer()),
+      loss_check_(loop.CreateTimer()) {
+  wait_->SetTickHandler([this] { End(false); });
+  loss_check_->SetTickHandler([this] { CheckForLoss(); });
 }
 
 Discovery::~Discovery() {
   // Quietly: the listener may be going away too.
-  wait_->setEnabled(false);
-  loss_check_->setEnabled(false);
+  wait_->SetEnabled(false);
+  loss_check_->SetEnabled(false);
   waiter_.reset();
 }
 
@@ -38,13 +38,13 @@ void Discovery::Start(const DiscoveryOptions& options) {
       throw;
     }
   }
-  wait_->setInterval(options.wait_ms);
-  wait_->setEnabled(options.wait_ms > 0);
+  wait_->SetInterval(options.wait_ms);
+  wait_->SetEnabled(options.wait_ms > 0);
   if (options.send_find) {
-    first_asked_ = last_asked_ = loop_.nowMs();
-    lost_at_last_ask_ = channel_.answersLost();
-    loss_check_->setInterval(kLossCheckMs);
-    loss_check_->setEnabled(true);
+    first_asked_ = last_asked_ = loop_.NowMs();
+    lost_at_last_ask_ = channel_.AnswersLost();
+    loss_check_->SetInterval(kLossCheckMs);
+    loss_check_->SetEnabled(true);
   }
 }
 
@@ -60,12 +60,12 @@ void Discovery::Take(const ConfigArrival& answer) {
 }
 
 void Discovery::CheckForLoss() {
-  const double now = loop_.nowMs();
+  const double now = loop_.NowMs();
   if (now - first_asked_ > kAskAgainUntilMs) {
-    loss_check_->setEnabled(false);
+    loss_check_->SetEnabled(false);
     return;
   }
-  const std::uint64_t lost = channel_.answersLost();
+  const std::uint64_t lost = channel_.AnswersLost();
   if (lost == lost_at_last_ask_ || now - last_asked_ < kAskAgainSpacingMs) return;
   lost_ += lost - lost_at_last_ask_;
   lost_at_last_ask_ = lost;
@@ -81,8 +81,8 @@ void Discovery::CheckForLoss() {
 
 void Discovery::End(bool cancelled) {
   if (!running()) return;
-  wait_->setEnabled(false);
-  loss_check_->setEnabled(false);
+  wait_->SetEnabled(false);
+  loss_check_->SetEnabled(false);
   waiter_.reset();
   listener_.OnDiscoveryEnded(cancelled);
 }

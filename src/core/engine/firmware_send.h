@@ -50,10 +50,10 @@ class FirmwareSend {
   // file or one larger than the prefix can tell.
   Bytes Begin(std::unique_ptr<FileReader> file, double now_ms);
   // When the connection is looked at once, before the first chunk.
-  double lengthCheckDue() const { return length_check_due_; }
-  bool moreChunks() const { return sent_ + pending_ < length_; }
+  double LengthCheckDue() const { return length_check_due_; }
+  bool MoreChunks() const { return sent_ + pending_ < length_; }
   // When the next chunk may be handed over.
-  double nextChunkDue() const { return next_due_; }
+  double NextChunkDue() const { return next_due_; }
   // Reads the next chunk (at most 1024 bytes). Throws FileError, also once the send ended.
   Bytes NextChunk();
   // The chunk read last went to the socket at `now_ms`.

@@ -38,7 +38,7 @@ FirmwareSendRunner::FirmwareSendRunner(ConfigChannel& channel, SocketFactory& so
 FirmwareSendRunner::~FirmwareSendRunner() {
   // Quietly: the listener may be going away too.
   for (auto& [mac, job] : jobs_) {
-    job->timer->setEnabled(false);
+    job->timer->SetEnabled(false);
     job->socket->close();
   }
 }
@@ -50,8 +50,8 @@ void FirmwareSendRunner::Start(const FirmwareTarget& target, std::unique_ptr<Fil
   job->file = std::move(file);
   job->send = std::make_unique<FirmwareSend>(channel_, target.record);
   job->socket =
-      sockets_.createSocket(SocketProtocol::Tcp, "firmware " + MacKeyText(target.record.Mac));
-  job->timer = loop_.createTimer();
+      sockets_.CreateSocket(SocketProtocol::kTcp, "firmware " + MacKeyText(target.record.Mac));
+  job->timer = loop_.CreateTimer();
   Job& j = *job;
   SocketHandlers handlers;
   handlers.connect = [this, &j] {
@@ -68,10 +68,10 @@ void FirmwareSendRunner::Start(const FirmwareTarget& target, std::unique_ptr<Fil
     Handling handling(*this);
     Judge(j, j.send->ConnectionError(j.socket->bytesToWrite()), description);
   };
-  j.socket->setHandlers(std::move(handlers));
-  j.timer->setTickHandler([this, &j] {
+  j.socket->SetHandlers(std::move(handlers));
+  j.timer->SetTickHandler([this, &j] {
     Handling handling(*this);
-    j.timer->setEnabled(false);
+    j.timer->SetEnabled(false);
     if (j.stage == Job::Stage::kAnnounced) {
       Connect(j);
     } else {
@@ -86,7 +86,7 @@ void FirmwareSendRunner::Start(const FirmwareTarget& target, std::unique_ptr<Fil
     // As in the window: a lost announcement does not stop the send; the module may be
     // listening already.
   }
-  Schedule(j, loop_.nowMs() + kAnnouncePauseMs);
+  Schedule(j, loop_.NowMs() + kAnnouncePauseMs);
 }
 
 void FirmwareSendRunner::Cancel(const MacBytes& mac) {
@@ -111,19 +111,19 @@ void FirmwareSendRunner::Connect(Job& job) {
     return;
   }
   // A module that never answers would otherwise hold its place for the system's minutes.
-  Schedule(job, loop_.nowMs() + kFirmwareConnectWaitMs);
+  Schedule(job, loop_.NowMs() + kFirmwareConnectWaitMs);
 }
 
 void FirmwareSendRunner::Connected(Job& job) {
   try {
-    const Bytes prefix = job.send->Begin(std::move(job.file), loop_.nowMs());
+    const Bytes prefix = job.send->Begin(std::move(job.file), loop_.NowMs());
     job.socket->sendData(prefix);
   } catch (const std::exception& error) {
     Judge(job, job.send->Fail(), error.what());
     return;
   }
   job.stage = Job::Stage::kLengthCheck;
-  Schedule(job, job.send->lengthCheckDue());
+  Schedule(job, job.send->LengthCheckDue());
 }
 
 void FirmwareSendRunner::Step(Job& job) {
@@ -143,17 +143,17 @@ void FirmwareSendRunner::Step(Job& job) {
     }
     if (job.stage == Job::Stage::kChunk) {
       job.socket->sendData(job.send->NextChunk());
-      job.send->ChunkHandedOver(loop_.nowMs());
+      job.send->ChunkHandedOver(loop_.NowMs());
       listener_.OnFirmwareProgress(job.target.record.Mac, job.send->sent(), job.send->length());
       if (job.send->ended()) return;  // the listener cancelled it
     }
     job.stage = Job::Stage::kChunk;
-    if (job.send->moreChunks()) {
-      Schedule(job, job.send->nextChunkDue());
+    if (job.send->MoreChunks()) {
+      Schedule(job, job.send->NextChunkDue());
     } else {
       job.send->Finish();
       job.stage = Job::Stage::kEndWait;
-      Schedule(job, loop_.nowMs() + kFirmwareEndWaitMs);
+      Schedule(job, loop_.NowMs() + kFirmwareEndWaitMs);
     }
   } catch (const std::exception& error) {
     Judge(job, job.send->Fail(), error.what());
@@ -162,9 +162,9 @@ void FirmwareSendRunner::Step(Job& job) {
 
 void FirmwareSendRunner::Schedule(Job& job, double due) {
   // Rounded up: a chunk may come a little late, never early; an interval of 0 never ticks.
-  const double left = std::ceil(due - loop_.nowMs());
-  job.timer->setInterval(std::max(1, static_cast<int>(left)));
-  job.timer->setEnabled(true);
+  const double left = std::ceil(due - loop_.NowMs());
+  job.timer->SetInterval(std::max(1, static_cast<int>(left)));
+  job.timer->SetEnabled(true);
 }
 
 void FirmwareSendRunner::Judge(Job& job, FirmwareVerdict verdict, const std::string& detail) {
@@ -181,7 +181,7 @@ void FirmwareSendRunner::Judge(Job& job, FirmwareVerdict verdict, const std::str
 }
 
 void FirmwareSendRunner::End(Job& job, FirmwareOutcome outcome, const std::string& detail) {
-  job.timer->setEnabled(false);
+  job.timer->SetEnabled(false);
   job.socket->close();
   const MacBytes mac = job.target.record.Mac;
   const auto entry = jobs_.find(mac);

@@ -10,53 +10,53 @@ SerialRelay::SerialRelay(SerialPortFactory& ports, SocketFactory& sockets,
                          const std::string& socket_name)
     : port_events_(port_events),
       connection_events_(connection_events),
-      Com1(ports.createSerialPort()),
-      Winsock3(sockets.createSocket(SocketProtocol::Tcp, socket_name)),
-      client_(sockets.createSocket(SocketProtocol::Tcp, socket_name + "_client")) {
-  Com1->setHandlers({[this] { Com1_OnComm(); },
+      Com1(ports.CreateSerialPort()),
+      Winsock3(sockets.CreateSocket(SocketProtocol::kTcp, socket_name)),
+      client_(sockets.CreateSocket(SocketProtocol::kTcp, socket_name + "_client")) {
+  Com1->SetHandlers({[this] { Com1_OnComm(); },
                      [this](const SerialPortError& failure) { Com1_Lost(failure); },
                      [this] { Com1_Sent(); }});
   SocketHandlers listener;
-  listener.connectionRequest = [this](long id) { ConnectionRequest(id); };
+  listener.connection_request = [this](long id) { ConnectionRequest(id); };
   listener.connect = [this] { connection_events_.RelayConnected(); };
-  listener.dataArrival = [this](long total) { DataArrival(*Winsock3, total); };
+  listener.data_arrival = [this](long total) { DataArrival(*Winsock3, total); };
   listener.close = [this] { PeerClosed(*Winsock3); };
   listener.error = [this](int number, const std::string& description) {
     SocketFailed(*Winsock3, number, description);
   };
-  Winsock3->setHandlers(std::move(listener));
+  Winsock3->SetHandlers(std::move(listener));
   SocketHandlers client;
-  client.dataArrival = [this](long total) { DataArrival(*client_, total); };
+  client.data_arrival = [this](long total) { DataArrival(*client_, total); };
   client.close = [this] { PeerClosed(*client_); };
   client.error = [this](int number, const std::string& description) {
     SocketFailed(*client_, number, description);
   };
-  client_->setHandlers(std::move(client));
+  client_->SetHandlers(std::move(client));
 }
 
 SerialRelay::~SerialRelay() {
-  Com1->setHandlers({});
-  Winsock3->setHandlers({});
-  client_->setHandlers({});
+  Com1->SetHandlers({});
+  Winsock3->SetHandlers({});
+  client_->SetHandlers({});
 }
 
 void SerialRelay::OpenPort(const std::string& device_path, const RelayPortSettings& settings) {
   probing_ = false;
-  if (Com1->isOpen()) Com1->close();
-  Com1->setDevicePath(device_path);
+  if (Com1->IsOpen()) Com1->close();
+  Com1->SetDevicePath(device_path);
   piece_bytes_ = std::max(1, settings.piece_bytes);
-  Com1->setReceiveBufferSize(piece_bytes_);
-  Com1->setLineSettings(settings.line_settings);
+  Com1->SetReceiveBufferSize(piece_bytes_);
+  Com1->SetLineSettings(settings.line_settings);
   // Bytes are read raw, NUL included: the port has no text mode to switch off.
-  Com1->setReceiveThreshold(1);
-  Com1->setDtr(false);
-  Com1->setRts(false);
+  Com1->SetReceiveThreshold(1);
+  Com1->SetDtr(false);
+  Com1->SetRts(false);
   Com1->open();
 }
 
-bool SerialRelay::PortOpen() const { return Com1->isOpen() && !probing_; }
+bool SerialRelay::PortOpen() const { return Com1->IsOpen() && !probing_; }
 
-bool SerialRelay::PortHeld() const { return Com1->isOpen(); }
+bool SerialRelay::PortHeld() const { return Com1->IsOpen(); }
 
 void SerialRelay::ClosePort() {
   Com1->close();
@@ -64,7 +64,7 @@ void SerialRelay::ClosePort() {
 }
 
 void SerialRelay::SetProbeDevice(const std::string& device_path) {
-  Com1->setDevicePath(device_path);
+  Com1->SetDevicePath(device_path);
 }
 
 void SerialRelay::OpenProbe() {
@@ -76,7 +76,7 @@ void SerialRelay::OpenProbe() {
 void SerialRelay::Listen(int port, RelayListening how) {
   CloseRelay();
   listening_ = how;
-  Winsock3->setProtocol(SocketProtocol::Tcp);
+  Winsock3->setProtocol(SocketProtocol::kTcp);
   Winsock3->setLocalPort(port);
   Winsock3->listen();
 }
@@ -155,7 +155,7 @@ void SerialRelay::DataArrival(Socket& socket, long bytes_total) {
   if (&socket != connection_) return;
   // The rest waits in the socket, where TCP holds the client back, until the port has sent
   // what it holds.
-  if (PortOpen() && Com1->bytesToSend() >= kRelaySendBacklogBytes) return;
+  if (PortOpen() && Com1->BytesToSend() >= kRelaySendBacklogBytes) return;
   Bytes data;
   try {
     data = socket.getData(std::max(bytes_total, socket.bytesReceived()));

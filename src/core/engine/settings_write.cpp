@@ -149,13 +149,13 @@ void NormaliseForWrite(BoardConfig& board) {
 
 SettingsWrite::SettingsWrite(ConfigChannel& channel, EventLoop& loop,
                              SettingsWriteListener& listener)
-    : channel_(channel), listener_(listener), wait_(loop.createTimer()) {
-  wait_->setTickHandler([this] { End(SettingsWriteResult::Outcome::kNoAnswer, nullptr); });
+    : channel_(channel), listener_(listener), wait_(loop.CreateTimer()) {
+  wait_->SetTickHandler([this] { End(SettingsWriteResult::Outcome::kNoAnswer, nullptr); });
 }
 
 SettingsWrite::~SettingsWrite() {
   // Quietly: the listener may be going away too.
-  wait_->setEnabled(false);
+  wait_->SetEnabled(false);
   waiter_.reset();
   claim_.reset();
 }
@@ -177,8 +177,8 @@ void SettingsWrite::Start(BoardConfig record, const SettingsWriteOptions& option
     }
   }
   claim_ = std::move(claim);
-  wait_->setInterval(options.wait_ms);
-  wait_->setEnabled(options.wait_ms > 0);
+  wait_->SetInterval(options.wait_ms);
+  wait_->SetEnabled(options.wait_ms > 0);
 }
 
 void SettingsWrite::Cancel() {
@@ -187,7 +187,7 @@ void SettingsWrite::Cancel() {
 
 void SettingsWrite::End(SettingsWriteResult::Outcome outcome, const ConfigArrival* answer) {
   if (!running()) return;
-  wait_->setEnabled(false);
+  wait_->SetEnabled(false);
   SettingsWriteResult result;
   result.outcome = outcome;
   result.mac = claim_->mac();

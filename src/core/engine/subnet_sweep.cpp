@@ -42,19 +42,19 @@ SubnetSweep::SubnetSweep(EventLoop& loop, SocketFactory& sockets, SweepEvents& e
   slots_.resize(kProbesInFlight);
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     Slot& slot = slots_[i];
-    slot.socket = sockets.createSocket(
-        SocketProtocol::Tcp, i == 0 ? socket_name : socket_name + "_probe" + std::to_string(i));
+    slot.socket = sockets.CreateSocket(
+        SocketProtocol::kTcp, i == 0 ? socket_name : socket_name + "_probe" + std::to_string(i));
     SocketHandlers handlers;
     handlers.connect = [this, i] { Settle(slots_[i], false); };
     handlers.error = [this, i](int, const std::string&) { Settle(slots_[i], false); };
-    slot.socket->setHandlers(std::move(handlers));
-    slot.budget = loop.createTimer();
-    slot.budget->setTickHandler([this, i] { Settle(slots_[i], true); });
+    slot.socket->SetHandlers(std::move(handlers));
+    slot.budget = loop.CreateTimer();
+    slot.budget->SetTickHandler([this, i] { Settle(slots_[i], true); });
   }
 }
 
 SubnetSweep::~SubnetSweep() {
-  for (Slot& slot : slots_) slot.socket->setHandlers({});
+  for (Slot& slot : slots_) slot.socket->SetHandlers({});
 }
 
 void SubnetSweep::Start(const std::string& prefix, SweepPorts& ports) {
@@ -170,8 +170,8 @@ void SubnetSweep::Begin(Slot& slot, Step& step) {
     return;
   }
   slot.step = &step;
-  slot.budget->setInterval(kProbeBudgetMs);
-  slot.budget->setEnabled(true);
+  slot.budget->SetInterval(kProbeBudgetMs);
+  slot.budget->SetEnabled(true);
 }
 
 void SubnetSweep::Settle(Slot& slot, bool expired) {
@@ -186,7 +186,7 @@ void SubnetSweep::Settle(Slot& slot, bool expired) {
   }
   slot.step->outcome = outcome;
   slot.step = nullptr;
-  slot.budget->setEnabled(false);
+  slot.budget->SetEnabled(false);
   slot.socket->close();
   Launch();
   Deliver();
@@ -239,7 +239,7 @@ void SubnetSweep::Deliver() {
 void SubnetSweep::CloseProbes() {
   for (Slot& slot : slots_) {
     slot.step = nullptr;
-    slot.budget->setEnabled(false);
+    slot.budget->SetEnabled(false);
     slot.socket->close();
   }
   steps_.clear();

@@ -71,13 +71,13 @@ ModuleBatches::ModuleBatches(BoardState& state, ModuleTable& table, WindowPlatfo
     : state_(state),
       table_(table),
       platform_(platform),
-      firmware_(channel, platform.sockets, platform.eventLoop, *this),
-      settings_(channel, platform.eventLoop, *this, kSaveResultInterval) {
-  cmdUpload.setCaption(kUploadManyCaption);
-  cmdAssign.setCaption(kAssignAddressesCaption);
-  cmdCopy.setCaption(kCopySettingsCaption);
-  cmdRetry.setCaption(kRetryCaption);
-  cmdCancel.setCaption(kCancelBatchCaption);
+      firmware_(channel, platform.sockets, platform.event_loop, *this),
+      settings_(channel, platform.event_loop, *this, kSaveResultInterval) {
+  cmdUpload.SetCaption(kUploadManyCaption);
+  cmdAssign.SetCaption(kAssignAddressesCaption);
+  cmdCopy.SetCaption(kCopySettingsCaption);
+  cmdRetry.SetCaption(kRetryCaption);
+  cmdCancel.SetCaption(kCancelBatchCaption);
   cmdUpload.clicked.connect([this] { UploadFirmware(); });
   cmdAssign.clicked.connect([this] { AssignAddresses(); });
   cmdCopy.clicked.connect([this] { CopySettings(); });
@@ -105,29 +105,29 @@ std::vector<const ModuleRow*> ModuleBatches::Selected() const {
 
 void ModuleBatches::UpdateButtons() {
   const std::vector<const ModuleRow*> selected = Selected();
-  cmdUpload.setEnabled(!selected.empty());
-  cmdAssign.setEnabled(!selected.empty());
-  cmdCopy.setEnabled(selected.size() >= 2);
-  cmdRetry.setEnabled(std::any_of(selected.begin(), selected.end(),
+  cmdUpload.SetEnabled(!selected.empty());
+  cmdAssign.SetEnabled(!selected.empty());
+  cmdCopy.SetEnabled(selected.size() >= 2);
+  cmdRetry.SetEnabled(std::any_of(selected.begin(), selected.end(),
                                   [this](const ModuleRow* row) { return CanRetry(row->mac); }));
-  cmdCancel.setEnabled(busy());
+  cmdCancel.SetEnabled(busy());
 }
 
 bool ModuleBatches::Confirm(const std::string& title, const std::string& text) {
   MessageBoxRequest request;
   request.title = title;
   request.text = text;
-  request.buttons = MessageButtons::YesNo;
-  request.icon = MessageIcon::Question;
-  return platform_.dialogs.messageBox(request) == MessageAnswer::Yes;
+  request.buttons = MessageButtons::kYesNo;
+  request.icon = MessageIcon::kQuestion;
+  return platform_.dialogs.MessageBox(request) == MessageAnswer::kYes;
 }
 
 void ModuleBatches::Tell(const std::string& title, const std::string& text) {
   MessageBoxRequest request;
   request.title = title;
   request.text = text;
-  request.icon = MessageIcon::Warning;
-  platform_.dialogs.messageBox(request);
+  request.icon = MessageIcon::kWarning;
+  platform_.dialogs.MessageBox(request);
 }
 
 std::optional<BoardRoute> ModuleBatches::RouteOf(const std::string& mac) const {
@@ -138,7 +138,7 @@ std::optional<BoardRoute> ModuleBatches::RouteOf(const std::string& mac) const {
 
 int ModuleBatches::UploadsAtOnce() {
   try {
-    const std::string text = platform_.settings.getSetting(
+    const std::string text = platform_.settings.GetSetting(
         kModulesSettingsApplication, kModulesSettingsSection, kUploadsAtOnceKey);
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -158,7 +158,7 @@ std::optional<std::pair<std::string, std::uint64_t>> ModuleBatches::ChooseFirmwa
   FileOpenRequest request{kOpenLogTitle, kOpenLogFilter, std::string()};
   try {
     while (true) {
-      const std::optional<std::string> chosen = platform_.dialogs.openFile(request);
+      const std::optional<std::string> chosen = platform_.dialogs.OpenFile(request);
       if (!chosen) return std::nullopt;
       const std::optional<std::uint64_t> size = platform_.files.Probe(*chosen);
       if (!size) {
@@ -223,7 +223,7 @@ void ModuleBatches::AssignAddresses() {
       {"txtFirstAddress", "First address", AddressText(selected.front()->record.LocalIp)},
       {"txtSubnetMask", "Subnet mask", ""},
       {"txtGateway", "Gateway", ""}};
-  const std::optional<std::vector<std::string>> typed = platform_.dialogs.askForTexts(request);
+  const std::optional<std::vector<std::string>> typed = platform_.dialogs.AskForTexts(request);
   if (!typed || typed->size() != 3) return;
   std::vector<PlannedModule> plan;
   try {

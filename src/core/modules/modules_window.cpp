@@ -70,19 +70,19 @@ ModulesWindow::ModulesWindow(BoardState& state, WindowPlatform& platform, Config
       dialogs_(platform.dialogs),
       files_(platform.files),
       diagnostics_(platform.diagnostics) {
-  frmModules.setCaption(kModulesTitle);
-  frmModules.setVisible(false);
-  lblFilter.setCaption(kFilterCaption);
-  lblSort.setCaption(kSortCaption);
+  frmModules.SetCaption(kModulesTitle);
+  frmModules.SetVisible(false);
+  lblFilter.SetCaption(kFilterCaption);
+  lblSort.SetCaption(kSortCaption);
   for (std::size_t c = 0; c < kModuleColumnCount; ++c) {
-    cboSort.addItem(kModuleColumnTitles[c], static_cast<long>(c));
+    cboSort.AddItem(kModuleColumnTitles[c], static_cast<long>(c));
   }
-  chkDescending.setCaption(kDescendingCaption);
+  chkDescending.SetCaption(kDescendingCaption);
   ShowCounts();
-  cmdExport.setCaption(kExportCaption);
+  cmdExport.SetCaption(kExportCaption);
   cmdExport.clicked.connect([this] { Export(); });
 
-  txtFilter.textChanged.connect([this] { table.SetFilter(txtFilter.text()); });
+  txtFilter.text_changed.connect([this] { table.SetFilter(txtFilter.text()); });
   cboSort.clicked.connect([this] { ApplySort(); });
   chkDescending.clicked.connect([this] { ApplySort(); });
   table.changed.connect([this] { ShowCounts(); });
@@ -98,7 +98,7 @@ void ModulesWindow::ShowCounts() {
     text += "; answers lost: " + std::to_string(losses.lost) +
             ", modules found by asking again: " + std::to_string(losses.recovered);
   }
-  lblCounts.setCaption(text);
+  lblCounts.SetCaption(text);
 }
 
 void ModulesWindow::Show() {
@@ -107,22 +107,22 @@ void ModulesWindow::Show() {
     layout_loaded_ = true;
   }
   if (frmModules.visible()) {
-    frmModules.setFocus();
+    frmModules.SetFocus();
     return;
   }
-  frmModules.setVisible(true);
+  frmModules.SetVisible(true);
 }
 
-void ModulesWindow::Close() { frmModules.setVisible(false); }
+void ModulesWindow::Close() { frmModules.SetVisible(false); }
 
 void ModulesWindow::RequestClose() {
   if (batches.busy()) {
     MessageBoxRequest request;
     request.text = kCloseWhileBusy;
     request.title = kModulesTitle;
-    request.buttons = MessageButtons::YesNo;
-    request.icon = MessageIcon::Question;
-    if (dialogs_.messageBox(request) != MessageAnswer::Yes) return;
+    request.buttons = MessageButtons::kYesNo;
+    request.icon = MessageIcon::kQuestion;
+    if (dialogs_.MessageBox(request) != MessageAnswer::kYes) return;
     batches.Cancel();
   }
   Close();
@@ -133,11 +133,11 @@ void ModulesWindow::SetLayout(const ModulesLayout& layout) {
   if (layout == layout_) return;
   layout_ = layout;
   try {
-    settings_.saveSetting(kModulesSettingsApplication, kModulesSettingsSection, kWidthKey,
+    settings_.SaveSetting(kModulesSettingsApplication, kModulesSettingsSection, kWidthKey,
                           std::to_string(layout_.width));
-    settings_.saveSetting(kModulesSettingsApplication, kModulesSettingsSection, kHeightKey,
+    settings_.SaveSetting(kModulesSettingsApplication, kModulesSettingsSection, kHeightKey,
                           std::to_string(layout_.height));
-    settings_.saveSetting(kModulesSettingsApplication, kModulesSettingsSection, kColumnWidthsKey,
+    settings_.SaveSetting(kModulesSettingsApplication, kModulesSettingsSection, kColumnWidthsKey,
                           ColumnWidthsText(layout_.column_widths));
   } catch (const std::exception& failure) {
     // A store that cannot be written costs the next run its layout, nothing more.
@@ -149,7 +149,7 @@ ModulesLayout ModulesWindow::StoredLayout() {
   ModulesLayout layout;
   try {
     const auto get = [this](const char* key) {
-      return settings_.getSetting(kModulesSettingsApplication, kModulesSettingsSection, key);
+      return settings_.GetSetting(kModulesSettingsApplication, kModulesSettingsSection, key);
     };
     layout.width = ParseSide(get(kWidthKey)).value_or(kModulesDefaultWidth);
     layout.height = ParseSide(get(kHeightKey)).value_or(kModulesDefaultHeight);
@@ -165,7 +165,7 @@ ModulesLayout ModulesWindow::StoredLayout() {
 
 void ModulesWindow::Export() {
   const std::optional<std::string> path =
-      dialogs_.saveFile({kExportDialogTitle, kExportFilter, std::string()});
+      dialogs_.SaveFile({kExportDialogTitle, kExportFilter, std::string()});
   if (!path) return;
   try {
     WriteExport(files_, *path, table.Shown());
@@ -176,17 +176,17 @@ void ModulesWindow::Export() {
 
 void ModulesWindow::HeadingClicked(int column) {
   if (column < 0 || column >= static_cast<int>(kModuleColumnCount)) return;
-  if (cboSort.listIndex() == column) {
-    chkDescending.setValue(chkDescending.value() == 1 ? 0 : 1);
+  if (cboSort.ListIndex() == column) {
+    chkDescending.SetValue(chkDescending.value() == 1 ? 0 : 1);
     return;
   }
   // Each column sorts ascending first, whichever way the last one went.
-  chkDescending.setValue(0);
-  cboSort.setListIndex(column);
+  chkDescending.SetValue(0);
+  cboSort.SetListIndex(column);
 }
 
 void ModulesWindow::ApplySort() {
-  const int column = cboSort.listIndex();
+  const int column = cboSort.ListIndex();
   if (column < 0) return;
   table.SortBy(static_cast<ModuleColumn>(column), chkDescending.value() != 1);
 }
@@ -202,8 +202,8 @@ void ModulesWindow::PutBoard(const std::string& key) {
     ReportUnexpected<std::invalid_argument>(diagnostics_, "PutBoard", failure);
     return;
   }
-  const auto heard = state_.BoardInterfaces.find(key);
-  table.Put(record, heard == state_.BoardInterfaces.end() ? std::string() : heard->second.name);
+  const auto heard = state_.board_interfaces.find(key);
+  table.Put(record, heard == state_.board_interfaces.end() ? std::string() : heard->second.name);
 }
 
 void ModulesWindow::Restart() {

@@ -10,16 +10,16 @@ namespace lanthorn {
 
 // The line parameters of a serial port, as written in "19200,N,8,1".
 struct LineSettings {
-  int baudRate = 0;
+  int baud_rate = 0;
   char parity = 'N';  // N, E, O, M or S
-  int dataBits = 8;
-  int stopBitsTimesTwo = 2;  // 1, 1.5 or 2 stop bits: 2, 3 or 4
+  int data_bits = 8;
+  int stop_bits_times_two = 2;  // 1, 1.5 or 2 stop bits: 2, 3 or 4
 
   bool operator==(const LineSettings&) const = default;
 };
 
 // Nothing when the text is not four comma-separated fields with valid values.
-inline std::optional<LineSettings> parseLineSettings(std::string_view text) {
+inline std::optional<LineSettings> ParseLineSettings(std::string_view text) {
   std::string_view fields[4];
   for (int i = 0; i < 4; ++i) {
     const auto comma = text.find(',');
@@ -38,7 +38,7 @@ inline std::optional<LineSettings> parseLineSettings(std::string_view text) {
   LineSettings settings;
   const auto baud = number(fields[0]);
   if (!baud || *baud <= 0) return std::nullopt;
-  settings.baudRate = *baud;
+  settings.baud_rate = *baud;
   if (fields[1].size() != 1) return std::nullopt;
   settings.parity = static_cast<char>(std::toupper(static_cast<unsigned char>(fields[1][0])));
   if (std::string_view("NEOMS").find(settings.parity) == std::string_view::npos) {
@@ -46,13 +46,13 @@ inline std::optional<LineSettings> parseLineSettings(std::string_view text) {
   }
   const auto data_bits = number(fields[2]);
   if (!data_bits || *data_bits < 5 || *data_bits > 8) return std::nullopt;
-  settings.dataBits = *data_bits;
+  settings.data_bits = *data_bits;
   if (fields[3] == "1") {
-    settings.stopBitsTimesTwo = 2;
+    settings.stop_bits_times_two = 2;
   } else if (fields[3] == "1.5") {
-    settings.stopBitsTimesTwo = 3;
+    settings.stop_bits_times_two = 3;
   } else if (fields[3] == "2") {
-    settings.stopBitsTimesTwo = 4;
+    settings.stop_bits_times_two = 4;
   } else {
     return std::nullopt;
   }

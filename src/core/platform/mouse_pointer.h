@@ -2,13 +2,13 @@
 
 namespace lanthorn {
 
-enum class PointerShape { Default, Hourglass };
+enum class PointerShape { kDefault, kHourglass };
 
 // The application-wide mouse pointer.
 class MousePointer {
  public:
   virtual ~MousePointer() = default;
-  virtual void setShape(PointerShape shape) = 0;
+  virtual void SetShape(PointerShape shape) = 0;
 };
 
 }  // namespace lanthorn

@@ -16,7 +16,7 @@ struct InterfaceAddress {
   std::uint32_t broadcast = 0;  // 0 when the interface has none
   bool up = false;
   bool loopback = false;
-  bool canBroadcast = false;
+  bool can_broadcast = false;
 };
 
 // One of the PC's network interfaces by the system's name and index; index 0 when the

@@ -14,11 +14,11 @@ namespace lanthorn {
 // Everything the logic reaches outside itself that every front-end has, with or without
 // a window.
 struct Platform {
-  EventLoop& eventLoop;
+  EventLoop& event_loop;
   SocketFactory& sockets;
   SettingsStore& settings;
   Shell& shell;
-  SerialPortFactory& serialPorts;
+  SerialPortFactory& serial_ports;
   NetworkInterfaces& interfaces;
   Files& files;
   Diagnostics& diagnostics;

@@ -51,47 +51,47 @@ class SerialPort {
  public:
   virtual ~SerialPort() = default;
 
-  virtual void setHandlers(SerialPortHandlers handlers) = 0;
+  virtual void SetHandlers(SerialPortHandlers handlers) = 0;
 
-  virtual void setDevicePath(const std::string& path) = 0;
-  virtual std::string devicePath() const = 0;
+  virtual void SetDevicePath(const std::string& path) = 0;
+  virtual std::string DevicePath() const = 0;
   // Speed, parity (N, E, O, M, S), data bits (5-8) and stop bits (1, 1.5, 2) as
   // "19200,N,8,1"; malformed text fails with kBadSettings.
-  virtual void setLineSettings(const std::string& settings) = 0;
-  virtual std::string lineSettings() const = 0;
+  virtual void SetLineSettings(const std::string& settings) = 0;
+  virtual std::string line_settings() const = 0;
   // Bytes held for reading before the device is left to buffer the rest itself.
-  virtual void setReceiveBufferSize(int bytes) = 0;
+  virtual void SetReceiveBufferSize(int bytes) = 0;
   // Bytes waiting that raise the receive event; 0 raises none.
-  virtual void setReceiveThreshold(int bytes) = 0;
+  virtual void SetReceiveThreshold(int bytes) = 0;
   // Modem line levels to set at open (and at once while open).
-  virtual void setDtr(bool on) = 0;
-  virtual void setRts(bool on) = 0;
+  virtual void SetDtr(bool on) = 0;
+  virtual void SetRts(bool on) = 0;
   // Why the DTR/RTS levels could not be set on the open device, for instance because it
   // has no modem lines; nothing when they were set. Such a device still opens.
-  virtual std::optional<std::string> modemLineProblem() const = 0;
+  virtual std::optional<std::string> ModemLineProblem() const = 0;
 
   virtual void open() = 0;
-  virtual bool isOpen() const = 0;
+  virtual bool IsOpen() const = 0;
   // Harmless on a closed port.
   virtual void close() = 0;
-  virtual int bytesWaiting() const = 0;
+  virtual int BytesWaiting() const = 0;
   // At most max_bytes of what is waiting; empty when nothing is.
   virtual Bytes read(int max_bytes) = 0;
   // Queued when the device takes no more for now; never refused for that.
   virtual void write(const Bytes& data) = 0;
   // Bytes written that the device has not taken yet.
-  virtual int bytesToSend() const = 0;
+  virtual int BytesToSend() const = 0;
 };
 
 class SerialPortFactory {
  public:
   virtual ~SerialPortFactory() = default;
-  virtual std::unique_ptr<SerialPort> createSerialPort() = 0;
+  virtual std::unique_ptr<SerialPort> CreateSerialPort() = 0;
   // The device of COM `com_number` (1-64) when no mapping says otherwise.
-  virtual std::string defaultDevicePath(int com_number) const = 0;
+  virtual std::string DefaultDevicePath(int com_number) const = 0;
   // Serial devices present now (device nodes, not whether they can be opened), so that
   // adapters outside the default numbering can be given a COM number.
-  virtual std::vector<std::string> presentDevicePaths() const = 0;
+  virtual std::vector<std::string> PresentDevicePaths() const = 0;
 };
 
 }  // namespace lanthorn

@@ -16,10 +16,10 @@ class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
   // Empty text for a missing key.
-  virtual std::string getSetting(const std::string& application, const std::string& section,
+  virtual std::string GetSetting(const std::string& application, const std::string& section,
                                  const std::string& key) = 0;
   // Throws SettingsError when the value could not be kept.
-  virtual void saveSetting(const std::string& application, const std::string& section,
+  virtual void SaveSetting(const std::string& application, const std::string& section,
                            const std::string& key, const std::string& value) = 0;
 };
 

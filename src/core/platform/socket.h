@@ -11,7 +11,7 @@
 
 namespace lanthorn {
 
-enum class SocketProtocol { Tcp, Udp };
+enum class SocketProtocol { kTcp, kUdp };
 
 // State codes of a socket, as the callers test them.
 namespace socket_state {
@@ -54,9 +54,9 @@ class SocketError : public std::runtime_error {
 
 // Events of a socket. Unset handlers are not called.
 struct SocketHandlers {
-  std::function<void(long bytes_total)> dataArrival;
+  std::function<void(long bytes_total)> data_arrival;
   std::function<void()> connect;
-  std::function<void(long request_id)> connectionRequest;
+  std::function<void(long request_id)> connection_request;
   std::function<void()> close;
   std::function<void(int number, const std::string& description)> error;
 };
@@ -67,7 +67,7 @@ class Socket {
  public:
   virtual ~Socket() = default;
 
-  virtual void setHandlers(SocketHandlers handlers) = 0;
+  virtual void SetHandlers(SocketHandlers handlers) = 0;
 
   virtual SocketProtocol protocol() const = 0;
   // Only while closed.
@@ -83,10 +83,10 @@ class Socket {
   virtual std::string remoteHostIP() const = 0;
   // UDP: the PC's interface the last datagram read came in on; unknown before any, and
   // where the system does not tell.
-  virtual InterfaceId arrivalInterface() const = 0;
+  virtual InterfaceId ArrivalInterface() const = 0;
   // UDP: datagrams that came for this socket since it was bound but were lost before the
   // program read them (a receive buffer was full); 0 where nothing tells.
-  virtual std::uint64_t datagramsLost() const = 0;
+  virtual std::uint64_t DatagramsLost() const = 0;
   virtual int state() const = 0;
   virtual long bytesReceived() const = 0;
   // TCP: bytes handed to SendData that have not yet gone out to the network.
@@ -115,7 +115,7 @@ class SocketFactory {
  public:
   virtual ~SocketFactory() = default;
   // `name` is the socket's name in the program; it helps tests and diagnostics.
-  virtual std::unique_ptr<Socket> createSocket(SocketProtocol protocol,
+  virtual std::unique_ptr<Socket> CreateSocket(SocketProtocol protocol,
                                                const std::string& name) = 0;
 };
 

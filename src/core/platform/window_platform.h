@@ -10,7 +10,7 @@ namespace lanthorn {
 // window shows.
 struct WindowPlatform : Platform {
   Dialogs& dialogs;
-  MousePointer& mousePointer;
+  MousePointer& mouse_pointer;
 };
 
 }  // namespace lanthorn

@@ -56,24 +56,24 @@ std::string MappingKey(int com_number) { return "COM" + std::to_string(com_numbe
 
 std::string ComDevicePath(SettingsStore& settings, const SerialPortFactory& ports, int com_number) {
   const std::string mapped =
-      settings.getSetting(kComPortsApplication, kComPortsSection, MappingKey(com_number));
-  return mapped.empty() ? ports.defaultDevicePath(com_number) : mapped;
+      settings.GetSetting(kComPortsApplication, kComPortsSection, MappingKey(com_number));
+  return mapped.empty() ? ports.DefaultDevicePath(com_number) : mapped;
 }
 
 ComPort::ComPort(WindowPlatform& platform, Delay& delay, SerialRelay& relay, WindowState& window)
     : platform_(platform), delay_(delay), relay_(relay), window_(window) {
-  Frame27.setCaption("Serial Bridge");
-  Label9.setCaption("serial");
-  Command20_0.setCaption("Open");
-  Command20_1.setCaption("Close");
-  Command28.setCaption("Find COM Ports");
-  Text23Label.setCaption("Port");
-  List24.setVisible(false);
+  Frame27.SetCaption("Serial Bridge");
+  Label9.SetCaption("serial");
+  Command20_0.SetCaption("Open");
+  Command20_1.SetCaption("Close");
+  Command28.SetCaption("Find COM Ports");
+  Text23Label.SetCaption("Port");
+  List24.SetVisible(false);
 
   Command20_0.clicked.connect([this] { Command20_Click(0); });
   Command20_1.clicked.connect([this] { Command20_Click(1); });
   Command28.clicked.connect([this] { Command28_Click(); });
-  List23.itemClicked.connect([this](const std::string& key) {
+  List23.item_clicked.connect([this](const std::string& key) {
     const auto& rows = List23.rows();
     const auto row =
         std::find_if(rows.begin(), rows.end(), [&key](const ListRow& r) { return r.key == key; });
@@ -83,8 +83,8 @@ ComPort::ComPort(WindowPlatform& platform, Delay& delay, SerialRelay& relay, Win
 
 void ComPort::ReadStoredComPort() {
   SelectedComPort = ParseComPort(
-      platform_.settings.getSetting(kComPortApplication, kComPortSection, kComPortKey));
-  Text23.setText(std::to_string(SelectedComPort));
+      platform_.settings.GetSetting(kComPortApplication, kComPortSection, kComPortKey));
+  Text23.SetText(std::to_string(SelectedComPort));
 }
 
 bool ComPort::TestPort(std::int16_t PortNumb) {
@@ -93,12 +93,12 @@ bool ComPort::TestPort(std::int16_t PortNumb) {
     if (PortNumb == 1 && relay_.PortHeld()) {
       relay_.ClosePort();
       // The bridge's port is closed now; its box must not go on saying it is open.
-      Text23.setBackColor(kWhite);
+      Text23.SetBackColor(kWhite);
     }
-    platform_.eventLoop.processEvents();
-    const std::string path = ComDevicePath(platform_.settings, platform_.serialPorts, PortNumb);
+    platform_.event_loop.ProcessEvents();
+    const std::string path = ComDevicePath(platform_.settings, platform_.serial_ports, PortNumb);
     relay_.SetProbeDevice(path);
-    platform_.eventLoop.processEvents();
+    platform_.event_loop.ProcessEvents();
     try {
       relay_.OpenProbe();
     } catch (const SerialPortError& failure) {
@@ -106,9 +106,9 @@ bool ComPort::TestPort(std::int16_t PortNumb) {
       throw;
     }
     opened = true;
-    platform_.eventLoop.processEvents();
+    platform_.event_loop.ProcessEvents();
     relay_.ClosePort();
-    platform_.eventLoop.processEvents();
+    platform_.event_loop.ProcessEvents();
     return true;
   } catch (const std::exception& failure) {
     ReportUnexpected<SerialPortError>(platform_.diagnostics, "TestPort", failure);
@@ -118,14 +118,14 @@ bool ComPort::TestPort(std::int16_t PortNumb) {
 }
 
 void ComPort::MapNewAdapters() {
-  const std::vector<std::string> present = platform_.serialPorts.presentDevicePaths();
+  const std::vector<std::string> present = platform_.serial_ports.PresentDevicePaths();
   const std::set<std::string> present_set(present.begin(), present.end());
   std::set<std::string> reached;
   std::vector<int> free_numbers;
   for (int n = 1; n <= kComPortCount; ++n) {
     const std::string mapped =
-        platform_.settings.getSetting(kComPortsApplication, kComPortsSection, MappingKey(n));
-    const std::string own = platform_.serialPorts.defaultDevicePath(n);
+        platform_.settings.GetSetting(kComPortsApplication, kComPortsSection, MappingKey(n));
+    const std::string own = platform_.serial_ports.DefaultDevicePath(n);
     if (!mapped.empty()) {
       reached.insert(mapped);
     } else {
@@ -139,7 +139,7 @@ void ComPort::MapNewAdapters() {
     if (reached.count(path) != 0) continue;
     if (next_free == free_numbers.end()) return;
     try {
-      platform_.settings.saveSetting(kComPortsApplication, kComPortsSection,
+      platform_.settings.SaveSetting(kComPortsApplication, kComPortsSection,
                                      MappingKey(*next_free++), path);
     } catch (const std::exception& failure) {
       // The ports that have a number are still searched; the rest wait for a store that
@@ -158,18 +158,18 @@ void ComPort::FindPort() {
     unstored_adapters_.reset();
     MapNewAdapters();
     for (int n = 1; n <= kComPortCount; ++n) {
-      platform_.mousePointer.setShape(PointerShape::Hourglass);
-      platform_.eventLoop.processEvents();
+      platform_.mouse_pointer.SetShape(PointerShape::kHourglass);
+      platform_.event_loop.ProcessEvents();
       if (TestPort(static_cast<std::int16_t>(n))) {
         ++FoundPortCount;
         FoundPorts[static_cast<std::size_t>(FoundPortCount - 1)] = static_cast<std::int16_t>(n);
-        platform_.eventLoop.processEvents();
+        platform_.event_loop.ProcessEvents();
       }
     }
-    platform_.mousePointer.setShape(PointerShape::Default);
+    platform_.mouse_pointer.SetShape(PointerShape::kDefault);
   } catch (const std::exception& failure) {
     ReportUnexpected<SerialPortError, SettingsError>(platform_.diagnostics, "FindPort", failure);
-    platform_.mousePointer.setShape(PointerShape::Default);
+    platform_.mouse_pointer.SetShape(PointerShape::kDefault);
     ShowPlainMessage(platform_.dialogs, kFindPortError);
   }
 }
@@ -178,17 +178,17 @@ void ComPort::Command28_Click() { SearchAndList(); }
 
 void ComPort::SearchAndList() {
   FindPort();
-  platform_.eventLoop.processEvents();
+  platform_.event_loop.ProcessEvents();
   List23.clear();
   if (FoundPortCount != 0) {
     List24.clear();
-    List24.setVisible(true);
-    List24.addRow(1, kClickHint, kClickHint);
+    List24.SetVisible(true);
+    List24.AddRow(1, kClickHint, kClickHint);
     for (int i = 0; i < FoundPortCount; ++i) {
-      platform_.eventLoop.processEvents();
+      platform_.event_loop.ProcessEvents();
       const std::string number = std::to_string(FoundPorts[static_cast<std::size_t>(i)]);
-      List23.addRow(i + 1, number, number);
-      Command28.setCaption(kClickToSelect);
+      List23.AddRow(i + 1, number, number);
+      Command28.SetCaption(kClickToSelect);
     }
   } else {
     std::string text = kNoComPortFound;
@@ -215,45 +215,46 @@ void ComPort::SearchAndList() {
 void ComPort::List23_Click(int index) {
   if (index < 0 || index >= FoundPortCount) return;
   SelectedComPort = FoundPorts[static_cast<std::size_t>(index)];
-  platform_.eventLoop.processEvents();
+  platform_.event_loop.ProcessEvents();
   const std::string number = std::to_string(SelectedComPort);
   try {
-    platform_.settings.saveSetting(kComPortApplication, kComPortSection, kComPortKey, number);
+    platform_.settings.SaveSetting(kComPortApplication, kComPortSection, kComPortKey, number);
   } catch (const std::exception& failure) {
     // The pick still holds for this run.
     ReportUnexpected<SettingsError>(platform_.diagnostics, "List23_Click", failure);
     ShowPlainMessage(platform_.dialogs, failure.what());
   }
-  Text23.setText(number);
+  Text23.SetText(number);
   ShowPlainMessage(platform_.dialogs, kSetTo + number);
-  List24.setVisible(false);
-  platform_.eventLoop.processEvents();
+  List24.SetVisible(false);
+  platform_.event_loop.ProcessEvents();
 }
 
 bool ComPort::OpenCOM() {
   bool result = false;
   try {
-    relay_.OpenPort(ComDevicePath(platform_.settings, platform_.serialPorts, SelectedComPort));
+    relay_.OpenPort(ComDevicePath(platform_.settings, platform_.serial_ports, SelectedComPort));
     open_port_ = SelectedComPort;
-    Text23.setBackColor(kGreen);
-    Text23.setForeColor(kBlack);
+    Text23.SetBackColor(kGreen);
+    Text23.SetForeColor(kBlack);
     result = true;
   } catch (const std::exception& failure) {
     ReportUnexpected<SerialPortError>(platform_.diagnostics, "OpenCOM", failure);
     relay_.ClosePort();
-    const MessageAnswer answer = platform_.dialogs.messageBox(
-        {kInvalidPortQuestion, kApplicationTitle, MessageButtons::YesNo, MessageIcon::None, false});
-    if (answer == MessageAnswer::Yes) SearchAndList();
+    const MessageAnswer answer =
+        platform_.dialogs.MessageBox({kInvalidPortQuestion, kApplicationTitle,
+                                      MessageButtons::kYesNo, MessageIcon::kNone, false});
+    if (answer == MessageAnswer::kYes) SearchAndList();
     return result;
   }
   delay_.Dly(500);
-  window_.setCaption(kCaptionStart + std::to_string(open_port_) + kCaptionOpen);
+  window_.SetCaption(kCaptionStart + std::to_string(open_port_) + kCaptionOpen);
   return result;
 }
 
 void ComPort::Command20_Click(int index) {
   if (index == 0) {
-    List24.setVisible(false);
+    List24.SetVisible(false);
     try {
       if (SelectedComPort < 1 || SelectedComPort > kComPortCount) {
         ShowPlainMessage(platform_.dialogs, kNoPortSelected);
@@ -264,8 +265,8 @@ void ComPort::Command20_Click(int index) {
         return;
       }
       if (relay_.PortOpen()) {
-        Text23.setBackColor(kGreen);
-        Text23.setForeColor(kBlack);
+        Text23.SetBackColor(kGreen);
+        Text23.SetForeColor(kBlack);
       }
     } catch (const std::exception& failure) {
       ReportUnexpected<SerialPortError>(platform_.diagnostics, "Command20_Click", failure);
@@ -274,16 +275,16 @@ void ComPort::Command20_Click(int index) {
     return;
   }
   if (relay_.PortOpen()) {
-    Text23.setBackColor(kRed);
-    Text23.setText(std::to_string(SelectedComPort));
+    Text23.SetBackColor(kRed);
+    Text23.SetText(std::to_string(SelectedComPort));
     relay_.ClosePort();
-    Text23.setBackColor(kWhite);
+    Text23.SetBackColor(kWhite);
   }
-  platform_.eventLoop.processEvents();
+  platform_.event_loop.ProcessEvents();
 }
 
 void ComPort::RelayPortLost(const SerialPortError&) {
-  Text23.setBackColor(kWhite);
+  Text23.SetBackColor(kWhite);
   ShowPlainMessage(platform_.dialogs,
                    kCaptionStart + std::to_string(open_port_) + kNoLongerAvailable);
 }

@@ -51,8 +51,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 std::string WinsockStateDisplay(int WinsockState, TextBox& TxtBox) {
   if (WinsockState < 0 || WinsockState > 9) return {};
   const StateLook& look = kStateLooks[WinsockState];
-  TxtBox.setForeColor(look.fore);
-  TxtBox.setBackColor(look.back);
+  TxtBox.SetForeColor(look.fore);
+  TxtBox.SetBackColor(look.back);
   return look.name;
 }
 
@@ -82,23 +82,23 @@ TcpRelay::TcpRelay(WindowPlatform& platform, SerialRelay& relay, BrowserOpener& 
     : platform_(platform),
       relay_(relay),
       browser_(browser),
-      Timer21(platform.eventLoop.createTimer()) {
-  Frame28.setCaption("TCP Server");
-  Command25_0.setCaption("Listen");
-  Command25_1.setCaption("Close");
-  Text24Label.setCaption("Port");
-  Text24_0.setText("80");
-  Text24_1.setText("127.0.0.1");
-  Text24_1.setVisible(false);
-  Label24.setCaption("Double Click to Open Browser");
-  Label24.setForeColor(kBlue);
+      Timer21(platform.event_loop.CreateTimer()) {
+  Frame28.SetCaption("TCP Server");
+  Command25_0.SetCaption("Listen");
+  Command25_1.SetCaption("Close");
+  Text24Label.SetCaption("Port");
+  Text24_0.SetText("80");
+  Text24_1.SetText("127.0.0.1");
+  Text24_1.SetVisible(false);
+  Label24.SetCaption("Double Click to Open Browser");
+  Label24.SetForeColor(kBlue);
 
   Command25_0.clicked.connect([this] { Command25_Click(0); });
   Command25_1.clicked.connect([this] { Command25_Click(1); });
-  Label24.doubleClicked.connect([this] { Label24_DblClick(); });
-  Timer21->setTickHandler([this] { Timer21_Timer(); });
-  Timer21->setInterval(kRelistenMilliseconds);
-  Timer21->setEnabled(true);
+  Label24.double_clicked.connect([this] { Label24_DblClick(); });
+  Timer21->SetTickHandler([this] { Timer21_Timer(); });
+  Timer21->SetInterval(kRelistenMilliseconds);
+  Timer21->SetEnabled(true);
 }
 
 void TcpRelay::Command25_Click(int index) {
@@ -106,7 +106,7 @@ void TcpRelay::Command25_Click(int index) {
     Listen(true);
     return;
   }
-  Text24_0.setBackColor(kRed);
+  Text24_0.SetBackColor(kRed);
   relay_.CloseRelay();
   RelayAutoListen = false;
 }
@@ -123,12 +123,12 @@ void TcpRelay::Listen(bool by_user) {
       throw SocketError(socket_error::kAddressNotAvailable, kNoPortNumber);
     }
     port = static_cast<int>(number);
-    platform_.settings.saveSetting(kRelayApplication, kRelaySection, kRelayPortKey,
+    platform_.settings.SaveSetting(kRelayApplication, kRelaySection, kRelayPortKey,
                                    std::to_string(port));
     // Port 0 would listen where nobody, the browser label included, could find it.
     if (port == 0) throw SocketError(socket_error::kAddressNotAvailable, kNoPortNumber);
     relay_.Listen(port);
-    platform_.eventLoop.processEvents();
+    platform_.event_loop.ProcessEvents();
   } catch (const std::exception& failure) {
     ReportUnexpected<SocketError, SettingsError>(platform_.diagnostics, "Listen", failure);
     relay_.CloseRelay();
@@ -145,23 +145,23 @@ void TcpRelay::Listen(bool by_user) {
     return;
   }
   if (relay_.RelayState() == socket_state::kListening) {
-    Text24_0.setBackColor(kYellow);
-    Command25_1.setCaption(kStopListening);
-    Command25_1.setEnabled(true);
+    Text24_0.SetBackColor(kYellow);
+    Command25_1.SetCaption(kStopListening);
+    Command25_1.SetEnabled(true);
   }
   RelayAutoListen = true;
-  Timer21->setEnabled(true);
+  Timer21->SetEnabled(true);
 }
 
-void TcpRelay::RelayClientConnected(const std::string&) { Text24_0.setBackColor(kGreen); }
+void TcpRelay::RelayClientConnected(const std::string&) { Text24_0.SetBackColor(kGreen); }
 
 void TcpRelay::RelayConnected() {
-  Command25_1.setEnabled(true);
-  Text24_0.setBackColor(kGreen);
+  Command25_1.SetEnabled(true);
+  Text24_0.SetBackColor(kGreen);
 }
 
 // The relay has closed its socket by now.
-void TcpRelay::RelaySocketFailed(int, const std::string&) { Text24_0.setBackColor(kRed); }
+void TcpRelay::RelaySocketFailed(int, const std::string&) { Text24_0.SetBackColor(kRed); }
 
 void TcpRelay::Label24_DblClick() {
   browser_.OpenInBrowser(Text24_1.text() + ":" + Text24_0.text());

@@ -13,14 +13,14 @@ FirmwareBatch::FirmwareBatch(ConfigChannel& channel, SocketFactory& sockets, Eve
     : loop_(loop),
       listener_(listener),
       runner_(channel, sockets, loop, *this),
-      pump_(loop.createTimer()) {
-  pump_->setTickHandler([this] {
-    pump_->setEnabled(false);
+      pump_(loop.CreateTimer()) {
+  pump_->SetTickHandler([this] {
+    pump_->SetEnabled(false);
     Pump();
   });
 }
 
-FirmwareBatch::~FirmwareBatch() { pump_->setEnabled(false); }
+FirmwareBatch::~FirmwareBatch() { pump_->SetEnabled(false); }
 
 void FirmwareBatch::SetLimit(int uploads_at_once) {
   limit_ = static_cast<std::size_t>(std::max(1, uploads_at_once));
@@ -65,7 +65,7 @@ void FirmwareBatch::Retry(const std::string& mac) {
 }
 
 void FirmwareBatch::Cancel() {
-  pump_->setEnabled(false);
+  pump_->SetEnabled(false);
   const std::deque<std::string> waiting = std::exchange(queue_, {});
   for (const std::string& mac : waiting) {
     if (FirmwareBatchRow* row = Row(mac)) End(*row, BatchRowState::kCancelled, kBatchCancelled);
@@ -106,9 +106,9 @@ void FirmwareBatch::Pump() {
   pumping_ = true;
   while (!queue_.empty() && runner_.running() < limit_) {
     const double due = last_announce_ + kBatchSpacingMs;
-    if (loop_.nowMs() < due) {
-      pump_->setInterval(std::max(1, static_cast<int>(std::ceil(due - loop_.nowMs()))));
-      pump_->setEnabled(true);
+    if (loop_.NowMs() < due) {
+      pump_->SetInterval(std::max(1, static_cast<int>(std::ceil(due - loop_.NowMs()))));
+      pump_->SetEnabled(true);
       break;
     }
     const std::string mac = queue_.front();
@@ -127,7 +127,7 @@ void FirmwareBatch::Launch(FirmwareBatchRow& row) {
     row.state = BatchRowState::kRunning;
     row.length = file->size();
     runner_.Start(row.target, std::move(file));
-    last_announce_ = loop_.nowMs();
+    last_announce_ = loop_.NowMs();
   } catch (const std::exception& error) {
     // Its file cannot be read, or the main window is saving to or uploading to it.
     End(row, BatchRowState::kFailed, std::string(kFailToUpload) + " (" + error.what() + ")");

@@ -143,14 +143,14 @@ std::vector<PlannedModule> PlanAddresses(const std::vector<const ModuleRow*>& se
 }
 
 const std::vector<ModuleField>& SharedFields() {
-  static const std::vector<ModuleField> fields{
+  static const std::vector<ModuleField> kFields{
       ModuleField::kMode,        ModuleField::kServer,      ModuleField::kServerPort,
       ModuleField::kDns,         ModuleField::kDnsServer,   ModuleField::kDomain,
       ModuleField::kBaud,        ModuleField::kDataBits,    ModuleField::kParity,
       ModuleField::kStopBits,    ModuleField::kFlow,        ModuleField::kPackingChar,
       ModuleField::kPackingSize, ModuleField::kPackingTime, ModuleField::kIdleTime,
       ModuleField::kDebug,       ModuleField::kUdpMode};
-  return fields;
+  return kFields;
 }
 
 CopyPlan PlanCopy(const ModuleRow& source, const std::vector<const ModuleRow*>& targets) {

@@ -35,14 +35,14 @@ SettingsBatch::SettingsBatch(ConfigChannel& channel, EventLoop& loop,
       loop_(loop),
       listener_(listener),
       wait_ms_(wait_ms),
-      pump_(loop.createTimer()) {
-  pump_->setTickHandler([this] {
-    pump_->setEnabled(false);
+      pump_(loop.CreateTimer()) {
+  pump_->SetTickHandler([this] {
+    pump_->SetEnabled(false);
     Pump();
   });
 }
 
-SettingsBatch::~SettingsBatch() { pump_->setEnabled(false); }
+SettingsBatch::~SettingsBatch() { pump_->SetEnabled(false); }
 
 void SettingsBatch::Start(const std::vector<Target>& targets) {
   for (const Target& target : targets) {
@@ -84,7 +84,7 @@ void SettingsBatch::Retry(const std::string& mac) {
 }
 
 void SettingsBatch::Cancel() {
-  pump_->setEnabled(false);
+  pump_->SetEnabled(false);
   const std::deque<std::string> waiting = std::exchange(queue_, {});
   for (const std::string& mac : waiting) {
     if (SettingsBatchRow* row = Row(mac)) End(*row, BatchRowState::kCancelled, kBatchCancelled);
@@ -120,9 +120,9 @@ SettingsBatch::Write& SettingsBatch::WriteOf(const std::string& mac) {
 void SettingsBatch::Pump() {
   while (!queue_.empty()) {
     const double due = last_sent_ + kBatchSpacingMs;
-    if (loop_.nowMs() < due) {
-      pump_->setInterval(std::max(1, static_cast<int>(std::ceil(due - loop_.nowMs()))));
-      pump_->setEnabled(true);
+    if (loop_.NowMs() < due) {
+      pump_->SetInterval(std::max(1, static_cast<int>(std::ceil(due - loop_.NowMs()))));
+      pump_->SetEnabled(true);
       return;
     }
     const std::string mac = queue_.front();
@@ -144,7 +144,7 @@ void SettingsBatch::Send(SettingsBatchRow& row) {
     End(row, BatchRowState::kFailed, error.what());
     return;
   }
-  last_sent_ = loop_.nowMs();
+  last_sent_ = loop_.NowMs();
   row.record = WriteOf(mac).write.record();  // as sent
   row.state = BatchRowState::kRunning;
   listener_.OnSettingsRowChanged(mac);

@@ -14,23 +14,23 @@ constexpr int kButtonHeight = 30;
 }  // namespace
 
 AddressLookup::AddressLookup(WindowPlatform& platform) : platform_(platform) {
-  Command7.setCaption("Lookup IP My IP");
-  Command7.setBackColor(kWhite);
-  Command7.setGeometry({-1, kButtonTop, -1, kButtonHeight});
+  Command7.SetCaption("Lookup IP My IP");
+  Command7.SetBackColor(kWhite);
+  Command7.SetGeometry({-1, kButtonTop, -1, kButtonHeight});
   Command7.clicked.connect([this] { GetIP(); });
 }
 
-void AddressLookup::AlignUnder(const Control& addressBox) {
+void AddressLookup::AlignUnder(const Control& address_box) {
   Geometry placed = Command7.geometry();
-  placed.left = addressBox.geometry().left;
-  placed.width = addressBox.geometry().width;
-  Command7.setGeometry(placed);
+  placed.left = address_box.geometry().left;
+  placed.width = address_box.geometry().width;
+  Command7.SetGeometry(placed);
 }
 
 void AddressLookup::GetIP() {
   Shell& shell = platform_.shell;
-  const auto terminal = shell.findTerminal();
-  if (!terminal || !shell.startProgram(*terminal, shell.addressListingArguments())) {
+  const auto terminal = shell.FindTerminal();
+  if (!terminal || !shell.StartProgram(*terminal, shell.AddressListingArguments())) {
     ShowPlainMessage(platform_.dialogs, kGetIpError);
   }
 }

@@ -15,7 +15,7 @@ class AddressLookup {
   AddressLookup& operator=(const AddressLookup&) = delete;
 
   // Start-up: the button takes the left edge and width of the address box above it.
-  void AlignUnder(const Control& addressBox);
+  void AlignUnder(const Control& address_box);
   // Opens a terminal window that lists the addresses and stays open; nothing is read back.
   void GetIP();
 

@@ -9,10 +9,10 @@ namespace lanthorn {
 namespace {
 
 void Warn(Dialogs& dialogs, const char* text, const char* title) {
-  dialogs.messageBox({.text = text,
+  dialogs.MessageBox({.text = text,
                       .title = title,
-                      .buttons = MessageButtons::Ok,
-                      .icon = MessageIcon::Warning,
+                      .buttons = MessageButtons::kOk,
+                      .icon = MessageIcon::kWarning,
                       .foreground = false});
 }
 
@@ -22,7 +22,7 @@ BrowserLauncher::BrowserLauncher(WindowPlatform& platform) : platform_(platform)
 
 void BrowserLauncher::OpenInBrowser(const std::string& address) {
   BrowserAddress = address;
-  const auto viewer = platform_.shell.findHtmlViewer();
+  const auto viewer = platform_.shell.FindHtmlViewer();
   if (!viewer || viewer->empty()) {
     Warn(platform_.dialogs, kBrowserNotFound, kBrowserNotFoundTitle);
     return;
@@ -30,7 +30,7 @@ void BrowserLauncher::OpenInBrowser(const std::string& address) {
   // Nothing selected means an empty parameter string: the browser starts on its own page.
   std::vector<std::string> arguments;
   if (!BrowserAddress.empty()) arguments.push_back(BrowserAddress);
-  if (!platform_.shell.startProgram(*viewer, arguments)) {
+  if (!platform_.shell.StartProgram(*viewer, arguments)) {
     Warn(platform_.dialogs, kPageNotOpened, kPageNotOpenedTitle);
   }
 }

@@ -20,7 +20,7 @@ inline constexpr char kImproperPort[] = "Improper port number";
 
 // The /24 prefix of an address as typed: the text up to and including its last ".";
 // empty when there is none.
-std::string ScanPrefix(const std::string& scanAddress);
+std::string ScanPrefix(const std::string& scan_address);
 
 // Panel 7's search for TCP servers on one /24: every host 1..255 on each ticked port,
 // listed by port and then by host. The sweep has many probes under way at once and reports

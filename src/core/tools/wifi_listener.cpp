@@ -19,27 +19,27 @@ constexpr char kOpenHint[] = "Double click IP address to open in browser";
 
 WifiListener::WifiListener(WindowPlatform& platform, BrowserOpener& browser)
     : platform_(platform), browser_(browser), listener_(platform.sockets, *this, "Winsock1") {
-  Label7.setCaption(kHeading);
-  Command5.setCaption(kSearch);
-  Text2.setReadOnly(true);
+  Label7.SetCaption(kHeading);
+  Command5.SetCaption(kSearch);
+  Text2.SetReadOnly(true);
   Command5.clicked.connect([this] { Command5_Click(); });
-  Text2.doubleClickedAt.connect(
+  Text2.double_clicked_at.connect(
       [this](std::size_t position) { browser_.OpenInBrowser(EntryAt(Text2.text(), position)); });
-  Text2.mouseMoved.connect([this] {
-    if (!Text2.text().empty()) platform_.mousePointer.setShape(PointerShape::Default);
+  Text2.mouse_moved.connect([this] {
+    if (!Text2.text().empty()) platform_.mouse_pointer.SetShape(PointerShape::kDefault);
   });
 }
 
 void WifiListener::Command5_Click() {
   if (Command5.caption() == kStopSearch) {
     listener_.Cancel();
-    Command5.setCaption(kSearch);
-    Frame5.setCaption(kSearchStopped);
+    Command5.SetCaption(kSearch);
+    Frame5.SetCaption(kSearchStopped);
     return;
   }
-  Text2.setText("");
-  Label7.setForeColor(kBlack);
-  Label7.setCaption(kHeading);
+  Text2.SetText("");
+  Label7.SetForeColor(kBlack);
+  Label7.SetCaption(kHeading);
   try {
     listener_.Start();
   } catch (const SocketError& failure) {
@@ -50,14 +50,14 @@ void WifiListener::Command5_Click() {
                          : kAnnouncementPortFailed + std::string(failure.what()));
     return;
   }
-  Frame5.setCaption(kSearchActive);
-  Command5.setCaption(kStopSearch);
+  Frame5.SetCaption(kSearchActive);
+  Command5.SetCaption(kStopSearch);
 }
 
 void WifiListener::AnnouncementHeard(const Announcement& announcement) {
-  Text2.appendText(announcement.entry + "\r\n");
-  Label7.setForeColor(kBlue);
-  Label7.setCaption(kOpenHint);
+  Text2.AppendText(announcement.entry + "\r\n");
+  Label7.SetForeColor(kBlue);
+  Label7.SetCaption(kOpenHint);
 }
 
 void WifiListener::Close() { listener_.Cancel(); }

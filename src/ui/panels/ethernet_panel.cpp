@@ -29,12 +29,12 @@ EthernetPanel::EthernetPanel(ModuleConfiguration& configuration, BoardListComman
   // opens the Modules window.
   auto* upload = new QAction(kUploadFirmwareAction, list);
   upload->setObjectName("UploadFirmware");
-  QObject::connect(upload, &QAction::triggered, list, [&commands] { commands.uploadFirmware(); });
+  QObject::connect(upload, &QAction::triggered, list, [&commands] { commands.UploadFirmware(); });
   list->addAction(upload);
   auto* all_modules = new QAction(kShowAllModulesAction, list);
   all_modules->setObjectName("ShowAllModules");
   QObject::connect(all_modules, &QAction::triggered, list,
-                   [&commands] { commands.showAllModules(); });
+                   [&commands] { commands.ShowAllModules(); });
   list->addAction(all_modules);
   list->setContextMenuPolicy(Qt::ActionsContextMenu);
   BindButton(Place(new QPushButton(panel), 4, 342, 190, 30), f.Command1);

@@ -15,8 +15,8 @@ inline constexpr char kShowAllModulesAction[] = "Show All Modules...";
 class BoardListCommands {
  public:
   virtual ~BoardListCommands() = default;
-  virtual void uploadFirmware() = 0;
-  virtual void showAllModules() = 0;
+  virtual void UploadFirmware() = 0;
+  virtual void ShowAllModules() = 0;
 };
 
 // Panel 1, "Ethernet Only": the board list with "Search" and the settings editor.

@@ -39,22 +39,22 @@ int WidthForNumbers(const QTreeWidget* list) {
 
 }  // namespace
 
-SerialPanel::SerialPanel(ComPort& comPort, TcpRelay& relay, QWidget* parent) : QWidget(parent) {
+SerialPanel::SerialPanel(ComPort& com_port, TcpRelay& relay, QWidget* parent) : QWidget(parent) {
   resize(kPanelWidth, kPanelHeight);
-  BindLabel(Place(new QLabel(this), 8, 4, 120, 18), comPort.Label9);
+  BindLabel(Place(new QLabel(this), 8, 4, 120, 18), com_port.Label9);
 
   // Positions inside the frames follow the design (twips / 15).
   auto* bridge = Place(new QGroupBox(this), 8, 26, 400, 150);
-  BindFrame(bridge, comPort.Frame27);
-  BindButton(Place(new QPushButton(bridge), 48, 32, 100, 28), comPort.Command20_0);
-  BindButton(Place(new QPushButton(bridge), 48, 72, 100, 28), comPort.Command20_1);
+  BindFrame(bridge, com_port.Frame27);
+  BindButton(Place(new QPushButton(bridge), 48, 32, 100, 28), com_port.Command20_0);
+  BindButton(Place(new QPushButton(bridge), 48, 72, 100, 28), com_port.Command20_1);
   auto* port = Place(new QLineEdit(bridge), 168, 48, 60, 24);
-  BindTextBox(port, comPort.Text23);
+  BindTextBox(port, com_port.Text23);
   port->setAlignment(Qt::AlignCenter);
-  BindLabel(Place(new QLabel(bridge), 168, 29, 60, 18), comPort.Text23Label, port);
-  BindButton(Place(new QPushButton(bridge), 208, 96, 130, 28), comPort.Command28);
+  BindLabel(Place(new QLabel(bridge), 168, 29, 60, 18), com_port.Text23Label, port);
+  BindButton(Place(new QPushButton(bridge), 208, 96, 130, 28), com_port.Command28);
   auto* found = Place(new QTreeWidget(bridge), 264, 16, kPortListWidth, kPortListHeight);
-  BindListView(found, comPort.List23, {.pick = RowPick::kClickOrKey, .rowIcons = false});
+  BindListView(found, com_port.List23, {.pick = RowPick::kClickOrKey, .row_icons = false});
   found->setHeaderHidden(true);
   found->header()->setStretchLastSection(true);
   found->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

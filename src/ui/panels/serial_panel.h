@@ -14,7 +14,7 @@ class SerialPanel : public QWidget {
   Q_OBJECT
 
  public:
-  SerialPanel(ComPort& comPort, TcpRelay& relay, QWidget* parent);
+  SerialPanel(ComPort& com_port, TcpRelay& relay, QWidget* parent);
 };
 
 }  // namespace lanthorn::ui
