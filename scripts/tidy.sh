@@ -1,28 +1,21 @@
 #!/usr/bin/env bash
 # Static checks of src/ and tools/ against a configured build's compile_commands.json:
-# clang-tidy-14 with .clang-tidy (bugprone-*, performance-*), then clazy for Qt's traps in
-# src/qt, src/ui and tools/boardsim. The build must have been built (the Qt targets' moc
-# files). Each tool prints its wall time.
+# clang-tidy-14 with .clang-tidy (bugprone-*, performance-*, the naming rule), then clazy
+# for Qt's traps in src/qt, src/ui and tools/boardsim. The build must have been built (the
+# Qt targets' moc files). Each tool prints its wall time.
 #
-#   scripts/tidy.sh [--naming] [FILE...]
+#   scripts/tidy.sh [FILE...]
 #
-# --naming runs the naming rule (readability-identifier-naming) alone instead. FILEs limit
-# the run to those sources. LANTHORN_BUILD_DIR (build/) and LANTHORN_JOBS as for build.sh.
+# FILEs limit the run to those sources. LANTHORN_BUILD_DIR (build/) and LANTHORN_JOBS as
+# for build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-naming=false
-if [ "${1:-}" = "--naming" ]; then
-  naming=true
-  shift
-fi
 build_dir="${LANTHORN_BUILD_DIR:-build}"
 jobs="${LANTHORN_JOBS:-$(nproc)}"
 scripts/install-deps.sh clang-tidy-14 clazy
 [ -f "$build_dir/compile_commands.json" ] ||
   { echo "tidy: no $build_dir/compile_commands.json; run scripts/build.sh first" >&2; exit 2; }
 
-# Our headers: src/core, src/qt, src/ui and tools (not Qt's or the system's).
-header_filter="/(src/(core|qt|ui)|tools)/"
 if [ "$#" -gt 0 ]; then
   files=("$@")
 else
@@ -36,15 +29,8 @@ trap 'rm -f "$list"' EXIT
 each_file=(xargs -0 -n 1 -P "$jobs" -a "$list")
 
 printf '%s\0' "${files[@]}" >"$list"
-if $naming; then
-  scripts/timed.sh "tidy: naming" "${each_file[@]}" clang-tidy-14 -p "$build_dir" --quiet \
-    --checks='-*,readability-identifier-naming' --warnings-as-errors='*'
-  exit
-fi
-
 status=0
-scripts/timed.sh "tidy: clang-tidy bugprone, performance" \
-  "${each_file[@]}" clang-tidy-14 -p "$build_dir" --quiet --header-filter="$header_filter" ||
+scripts/timed.sh "tidy: clang-tidy" "${each_file[@]}" clang-tidy-14 -p "$build_dir" --quiet ||
   status=1
 
 # clazy's default level plus connections without a context object; Qt's own headers and the
