@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     direct.setRemoteHost("127.0.0.1");
     direct.setRemotePort(1461);
     direct.connect();
-    direct.completeConnect();
-    direct.deliverStream(arrival);
+    direct.CompleteConnect();
+    direct.DeliverStream(arrival);
     direct.close();
   } else {
-    world.fake.sockets.socket("WinsockUDP").deliverDatagram(arrival);
+    world.fake.sockets.socket("WinsockUDP").DeliverDatagram(arrival);
   }
   // What the rules promise whatever arrived: the list and the table hold the same boards.
   if (fields.ListBoards.rows().size() != boards.BoardTable.size()) __builtin_trap();

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string relay_host = split == std::string::npos ? "" : input.substr(split + 1);
 
   lanthorn::testing::FakePlatform fake;
-  fake.settings.saveSetting("ZANTE", "startup", "ComPort", com_port);
-  fake.settings.saveSetting("ZANTE", "startup", "DirectRelayHost", relay_host);
+  fake.settings.SaveSetting("ZANTE", "startup", "ComPort", com_port);
+  fake.settings.SaveSetting("ZANTE", "startup", "DirectRelayHost", relay_host);
 
   // Start-up reads the port before anything is connected.
   struct NoDelay : lanthorn::Delay {
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     void RelayCancelled() override {}
   } quiet;
   lanthorn::WindowState window{"frmNMCConf"};
-  lanthorn::SerialRelay relay(fake.serialPorts, fake.sockets, quiet, quiet);
+  lanthorn::SerialRelay relay(fake.serial_ports, fake.sockets, quiet, quiet);
   lanthorn::ComPort port(fake.platform, delay, relay, window);
   port.ReadStoredComPort();
   if (port.Text23.text() != std::to_string(port.SelectedComPort)) __builtin_trap();

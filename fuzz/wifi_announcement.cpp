@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (length > size - at) length = size - at;
     const lanthorn::Bytes datagram(data + at, data + at + length);
     at += length;
-    if (!socket.deliverDatagram(datagram, sender)) __builtin_trap();
+    if (!socket.DeliverDatagram(datagram, sender)) __builtin_trap();
     const std::optional<std::string> entry = lanthorn::AnnouncementEntry(datagram, sender);
     if (entry.has_value() != (length >= 12 && length != 163)) __builtin_trap();
     if (entry && entry != sender + ":" + std::to_string(datagram[8] * 256u + datagram[9])) {
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (size >= 2 && !text.empty()) {
     const std::size_t position = (data[size - 2] * 256u + data[size - 1]) % (text.size() + 1);
-    listener.Text2.doubleClickedAt.notify(position);
+    listener.Text2.double_clicked_at.notify(position);
     // A click names a listed entry or nothing.
     if (browser.opened.size() > 1) __builtin_trap();
     if (browser.opened.size() == 1 && !browser.opened.front().empty() &&
