@@ -1,7 +1,6 @@
 #include "site/firmware_batch.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "config/status_window.h"
@@ -10,21 +9,21 @@ namespace lanthorn {
 
 FirmwareBatch::FirmwareBatch(ConfigChannel& channel, SocketFactory& sockets, EventLoop& loop,
                              FirmwareBatchListener& listener)
-    : loop_(loop),
-      listener_(listener),
+    : listener_(listener),
       runner_(channel, sockets, loop, *this),
-      pump_(loop.CreateTimer()) {
-  pump_->SetTickHandler([this] {
-    pump_->SetEnabled(false);
-    Pump();
-  });
-}
+      queue_(
+          loop, [this] { return runner_.running() < limit_; },
+          [this](const std::string& mac) {
+            FirmwareBatchRow* row = Row(mac);
+            return row != nullptr && Launch(*row);
+          },
+          [this] { ReportIfOver(); }) {}
 
-FirmwareBatch::~FirmwareBatch() { pump_->SetEnabled(false); }
+FirmwareBatch::~FirmwareBatch() = default;
 
 void FirmwareBatch::SetLimit(int uploads_at_once) {
   limit_ = static_cast<std::size_t>(std::max(1, uploads_at_once));
-  Pump();
+  queue_.Pump();
 }
 
 void FirmwareBatch::Start(const std::vector<FirmwareTarget>& targets, const FileOpener& open) {
@@ -42,11 +41,11 @@ void FirmwareBatch::Start(const std::vector<FirmwareTarget>& targets, const File
     *row = FirmwareBatchRow{};
     row->target = target;
     files_[mac] = open;
-    queue_.push_back(mac);
+    queue_.Push(mac);
     over_reported_ = false;
     listener_.OnUploadRowChanged(mac);
   }
-  Pump();
+  queue_.Pump();
 }
 
 void FirmwareBatch::Retry(const std::string& mac) {
@@ -58,16 +57,14 @@ void FirmwareBatch::Retry(const std::string& mac) {
   const FirmwareTarget target = row->target;
   *row = FirmwareBatchRow{};
   row->target = target;
-  queue_.push_back(mac);
+  queue_.Push(mac);
   over_reported_ = false;
   listener_.OnUploadRowChanged(mac);
-  Pump();
+  queue_.Pump();
 }
 
 void FirmwareBatch::Cancel() {
-  pump_->SetEnabled(false);
-  const std::deque<std::string> waiting = std::exchange(queue_, {});
-  for (const std::string& mac : waiting) {
+  for (const std::string& mac : queue_.TakeWaiting()) {
     if (FirmwareBatchRow* row = Row(mac)) End(*row, BatchRowState::kCancelled, kBatchCancelled);
   }
   runner_.CancelAll();  // each reports kCancelled
@@ -101,25 +98,7 @@ std::string FirmwareBatch::StatusText(const FirmwareBatchRow& row) {
   return {};
 }
 
-void FirmwareBatch::Pump() {
-  if (pumping_) return;  // a start that fails at once ends its row, which pumps again
-  pumping_ = true;
-  while (!queue_.empty() && runner_.running() < limit_) {
-    const double due = last_announce_ + kBatchSpacingMs;
-    if (loop_.NowMs() < due) {
-      pump_->SetInterval(std::max(1, static_cast<int>(std::ceil(due - loop_.NowMs()))));
-      pump_->SetEnabled(true);
-      break;
-    }
-    const std::string mac = queue_.front();
-    queue_.pop_front();
-    if (FirmwareBatchRow* row = Row(mac)) Launch(*row);
-  }
-  pumping_ = false;
-  ReportIfOver();
-}
-
-void FirmwareBatch::Launch(FirmwareBatchRow& row) {
+bool FirmwareBatch::Launch(FirmwareBatchRow& row) {
   const std::string mac = MacKeyText(row.target.record.Mac);
   std::unique_ptr<FileReader> file;
   try {
@@ -127,13 +106,13 @@ void FirmwareBatch::Launch(FirmwareBatchRow& row) {
     row.state = BatchRowState::kRunning;
     row.length = file->size();
     runner_.Start(row.target, std::move(file));
-    last_announce_ = loop_.NowMs();
   } catch (const std::exception& error) {
     // Its file cannot be read, or the main window is saving to or uploading to it.
     End(row, BatchRowState::kFailed, std::string(kFailToUpload) + " (" + error.what() + ")");
-    return;
+    return false;
   }
   listener_.OnUploadRowChanged(mac);
+  return true;
 }
 
 void FirmwareBatch::OnFirmwareProgress(const MacBytes& mac, std::uint64_t sent,
@@ -160,7 +139,7 @@ void FirmwareBatch::OnFirmwareResult(const MacBytes& mac, FirmwareOutcome outcom
       End(*row, BatchRowState::kCancelled, kBatchCancelled);
       break;
   }
-  Pump();
+  queue_.Pump();
 }
 
 void FirmwareBatch::End(FirmwareBatchRow& row, BatchRowState state, const std::string& result) {
@@ -170,7 +149,7 @@ void FirmwareBatch::End(FirmwareBatchRow& row, BatchRowState state, const std::s
 }
 
 void FirmwareBatch::ReportIfOver() {
-  if (pumping_ || busy() || over_reported_) return;
+  if (queue_.pumping() || busy() || over_reported_) return;
   over_reported_ = true;
   listener_.OnUploadBatchOver();
 }

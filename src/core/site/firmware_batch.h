@@ -10,13 +10,11 @@
 
 #include "engine/firmware_send_runner.h"
 #include "platform/event_loop.h"
+#include "site/paced_queue.h"
 
 namespace lanthorn {
 
 inline constexpr int kDefaultUploadsAtOnce = 16;
-// Between two announcements or two settings writes of a batch: the modules' and the
-// switches' receive buffers are small.
-inline constexpr int kBatchSpacingMs = 50;
 inline constexpr char kBatchCancelled[] = "Cancelled";
 
 enum class BatchRowState { kWaiting, kRunning, kSucceeded, kFailed, kCancelled };
@@ -74,22 +72,17 @@ class FirmwareBatch : private FirmwareSendListener {
   void OnFirmwareResult(const MacBytes& mac, FirmwareOutcome outcome,
                         const std::string& detail) override;
   FirmwareBatchRow* Row(const std::string& mac);
-  // Starts what the limit and the spacing allow now, and times the next start.
-  void Pump();
-  void Launch(FirmwareBatchRow& row);
+  // False when the row ended at once.
+  bool Launch(FirmwareBatchRow& row);
   void End(FirmwareBatchRow& row, BatchRowState state, const std::string& result);
   void ReportIfOver();
 
-  EventLoop& loop_;
   FirmwareBatchListener& listener_;
   FirmwareSendRunner runner_;
-  std::unique_ptr<Timer> pump_;
   std::deque<FirmwareBatchRow> rows_;        // a row stays put while others are added
-  std::deque<std::string> queue_;            // MacKeyText, in turn
   std::map<std::string, FileOpener> files_;  // each row's file
   std::size_t limit_ = kDefaultUploadsAtOnce;
-  double last_announce_ = -kBatchSpacingMs;
-  bool pumping_ = false;
+  PacedQueue queue_;
   bool over_reported_ = true;
 };
 

@@ -1,7 +1,6 @@
 #include "site/settings_batch.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace lanthorn {
@@ -35,14 +34,15 @@ SettingsBatch::SettingsBatch(ConfigChannel& channel, EventLoop& loop,
       loop_(loop),
       listener_(listener),
       wait_ms_(wait_ms),
-      pump_(loop.CreateTimer()) {
-  pump_->SetTickHandler([this] {
-    pump_->SetEnabled(false);
-    Pump();
-  });
-}
+      queue_(
+          loop, [] { return true; },
+          [this](const std::string& mac) {
+            SettingsBatchRow* row = Row(mac);
+            return row != nullptr && Send(*row);
+          },
+          [this] { ReportIfOver(); }) {}
 
-SettingsBatch::~SettingsBatch() { pump_->SetEnabled(false); }
+SettingsBatch::~SettingsBatch() = default;
 
 void SettingsBatch::Start(const std::vector<Target>& targets) {
   for (const Target& target : targets) {
@@ -60,11 +60,11 @@ void SettingsBatch::Start(const std::vector<Target>& targets) {
     row->record = target.record;
     row->route = target.route;
     WriteOf(mac).late.reset();
-    queue_.push_back(mac);
+    queue_.Push(mac);
     over_reported_ = false;
     listener_.OnSettingsRowChanged(mac);
   }
-  Pump();
+  queue_.Pump();
 }
 
 void SettingsBatch::Retry(const std::string& mac) {
@@ -77,16 +77,14 @@ void SettingsBatch::Retry(const std::string& mac) {
   WriteOf(mac).late.reset();
   row->state = BatchRowState::kWaiting;
   row->result.clear();
-  queue_.push_back(mac);
+  queue_.Push(mac);
   over_reported_ = false;
   listener_.OnSettingsRowChanged(mac);
-  Pump();
+  queue_.Pump();
 }
 
 void SettingsBatch::Cancel() {
-  pump_->SetEnabled(false);
-  const std::deque<std::string> waiting = std::exchange(queue_, {});
-  for (const std::string& mac : waiting) {
+  for (const std::string& mac : queue_.TakeWaiting()) {
     if (SettingsBatchRow* row = Row(mac)) End(*row, BatchRowState::kCancelled, kBatchCancelled);
   }
   for (const auto& write : writes_) write->write.Cancel();  // each reports kCancelled
@@ -117,22 +115,7 @@ SettingsBatch::Write& SettingsBatch::WriteOf(const std::string& mac) {
   return *writes_.back();
 }
 
-void SettingsBatch::Pump() {
-  while (!queue_.empty()) {
-    const double due = last_sent_ + kBatchSpacingMs;
-    if (loop_.NowMs() < due) {
-      pump_->SetInterval(std::max(1, static_cast<int>(std::ceil(due - loop_.NowMs()))));
-      pump_->SetEnabled(true);
-      return;
-    }
-    const std::string mac = queue_.front();
-    queue_.pop_front();
-    if (SettingsBatchRow* row = Row(mac)) Send(*row);
-  }
-  ReportIfOver();
-}
-
-void SettingsBatch::Send(SettingsBatchRow& row) {
+bool SettingsBatch::Send(SettingsBatchRow& row) {
   const std::string mac = MacKeyText(row.record.Mac);
   SettingsWriteOptions options;
   options.wait_ms = wait_ms_;
@@ -142,12 +125,12 @@ void SettingsBatch::Send(SettingsBatchRow& row) {
   } catch (const std::exception& error) {
     // The main window has the module, or not one datagram went out.
     End(row, BatchRowState::kFailed, error.what());
-    return;
+    return false;
   }
-  last_sent_ = loop_.NowMs();
   row.record = WriteOf(mac).write.record();  // as sent
   row.state = BatchRowState::kRunning;
   listener_.OnSettingsRowChanged(mac);
+  return true;
 }
 
 void SettingsBatch::Finished(const std::string& mac, const SettingsWriteResult& result) {
@@ -191,7 +174,7 @@ void SettingsBatch::End(SettingsBatchRow& row, BatchRowState state, const std::s
 }
 
 void SettingsBatch::ReportIfOver() {
-  if (busy() || over_reported_) return;
+  if (queue_.pumping() || busy() || over_reported_) return;
   over_reported_ = true;
   listener_.OnSettingsBatchOver();
 }

@@ -9,6 +9,7 @@
 #include "engine/settings_write.h"
 #include "platform/event_loop.h"
 #include "site/firmware_batch.h"
+#include "site/paced_queue.h"
 
 namespace lanthorn {
 
@@ -66,8 +67,8 @@ class SettingsBatch {
   class WriteResult;
   SettingsBatchRow* Row(const std::string& mac);
   Write& WriteOf(const std::string& mac);
-  void Pump();
-  void Send(SettingsBatchRow& row);
+  // False when the row ended at once.
+  bool Send(SettingsBatchRow& row);
   void Finished(const std::string& mac, const SettingsWriteResult& result);
   void HeardLate(std::string mac, const ConfigArrival& answer);
   void End(SettingsBatchRow& row, BatchRowState state, const std::string& result);
@@ -77,11 +78,9 @@ class SettingsBatch {
   EventLoop& loop_;
   SettingsBatchListener& listener_;
   int wait_ms_;
-  std::unique_ptr<Timer> pump_;
   std::deque<SettingsBatchRow> rows_;           // a row stays put while others are added
   std::vector<std::unique_ptr<Write>> writes_;  // one per row, by MAC
-  std::deque<std::string> queue_;
-  double last_sent_ = -kBatchSpacingMs;
+  PacedQueue queue_;
   bool over_reported_ = true;
 };
 
