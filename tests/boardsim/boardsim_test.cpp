@@ -121,7 +121,7 @@ TEST_F(PrivateLanTest, ModulesAnswerFindWithTheirRecordsInScenarioOrder) {
   c.local_ip = {10, 77, 0, 33};
   c.subnet = {255, 255, 0, 0};
   c.gateway = {10, 77, 0, 254};
-  c.localPort = 65535;
+  c.local_port = 65535;
   c.server_ip = {192, 0, 2, 7};
   c.server_port = 256;
   c.baud_code = 0xBB;

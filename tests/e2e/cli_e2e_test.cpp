@@ -95,7 +95,7 @@ TEST_F(CliE2eTest, DiscoverListsEveryModuleByMacInEachFormat) {
     EXPECT_EQ(module["mac"].toString(), MacOf(record));
     EXPECT_EQ(module["address"].toString(), AddressText(record.local_ip));
     EXPECT_EQ(module["server"].toString(), AddressText(record.server_ip));
-    EXPECT_EQ(module["port"].toInt(), record.localPort);
+    EXPECT_EQ(module["port"].toInt(), record.local_port);
     EXPECT_EQ(module["server-port"].toInt(), record.server_port);
     EXPECT_EQ(module["packing-size"].toInt(), record.packing_size);
     EXPECT_EQ(module["mode"].toString(), "mixed");
@@ -176,7 +176,7 @@ TEST_F(CliE2eTest, SetSendsTheAnsweredRecordWithTheFieldsChanged) {
 
   TestRecord sent = b;
   sent.local_ip = {10, 77, 0, 33};
-  sent.localPort = 10004;
+  sent.local_port = 10004;
   sent.op_mode = 2;
   sent.connected = 0;
   sent.save_marker = 1;
@@ -290,7 +290,7 @@ TEST_F(CliE2eTest, ApplyOfAnExportChangedInTwoCellsSendsTwoSaves) {
   SettleLog();
   EXPECT_EQ(sim->CountLinesStartingWith("received SETT"), 2) << sim->Output();
   TestRecord sent = a;
-  sent.localPort = 10004;
+  sent.local_port = 10004;
   sent.connected = 0;
   sent.save_marker = 1;
   sent.trailer = {0x40, 0x40, 0x40};

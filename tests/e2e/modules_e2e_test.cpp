@@ -31,7 +31,7 @@ QStringList ExpectedCells(const TestRecord& r) {
           Dotted(r.local_ip),
           Dotted(r.subnet),
           Dotted(r.gateway),
-          QString::number(r.localPort),
+          QString::number(r.local_port),
           r.op_mode < 3 ? modes[r.op_mode] : QString::number(r.op_mode),
           server + ":" + QString::number(r.server_port),
           r.dhcp == 1 ? "On" : "Off",
@@ -191,7 +191,7 @@ TEST_F(ModulesE2eTest, ExportWrittenThroughTheSaveDialogReadsBackFieldByField) {
     EXPECT_EQ(found["address"].toString(), Dotted(r->local_ip));
     EXPECT_EQ(found["subnet"].toString(), Dotted(r->subnet));
     EXPECT_EQ(found["gateway"].toString(), Dotted(r->gateway));
-    EXPECT_EQ(found["port"].toInt(-1), r->localPort);
+    EXPECT_EQ(found["port"].toInt(-1), r->local_port);
     EXPECT_EQ(found["mode"].toString(),
               r->op_mode < 3 ? words[r->op_mode] : QString::number(r->op_mode));
     EXPECT_EQ(found["server-port"].toInt(-1), r->server_port);

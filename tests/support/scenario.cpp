@@ -20,7 +20,7 @@ QJsonObject ScenarioModule(const TestRecord& r) {
       {"LocalIp", AddressText(r.local_ip)},
       {"SubnetMask", AddressText(r.subnet)},
       {"Gateway", AddressText(r.gateway)},
-      {"LocalPort", r.localPort},
+      {"LocalPort", r.local_port},
       {"ServerIp", AddressText(r.server_ip)},
       {"ServerPort", r.server_port},
       {"BaudCode", QStringLiteral("0x%1").arg(int{r.baud_code}, 0, 16)},

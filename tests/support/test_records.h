@@ -16,7 +16,7 @@ struct TestRecord {
   std::array<std::uint8_t, 4> local_ip{10, 77, 0, 20};
   std::array<std::uint8_t, 4> subnet{255, 255, 255, 0};
   std::array<std::uint8_t, 4> gateway{10, 77, 0, 1};
-  std::uint16_t localPort = 10003;
+  std::uint16_t local_port = 10003;
   std::array<std::uint8_t, 4> server_ip{10, 77, 0, 4};
   std::uint16_t server_port = 8083;
   std::uint8_t baud_code = 0xFA;
@@ -52,7 +52,7 @@ struct TestRecord {
     put(local_ip.begin(), local_ip.end());
     put(subnet.begin(), subnet.end());
     put(gateway.begin(), gateway.end());
-    put16(localPort);
+    put16(local_port);
     put(server_ip.begin(), server_ip.end());
     put16(server_port);
     for (std::uint8_t v : {baud_code, data_bits, parity, stop_bits, flow, packing_char})
@@ -71,6 +71,14 @@ struct TestRecord {
     put(name.begin(), name.end());
     b.push_back(save_marker);
     put(trailer.begin(), trailer.end());
+    return b;
+  }
+
+  // A discovered module as the board table keeps it: answer bytes 0..81, then five zeros.
+  Bytes stored() const {
+    Bytes b = bytes();
+    b.resize(82);
+    b.resize(87, 0);
     return b;
   }
 

@@ -141,7 +141,7 @@ TEST(PlanChecksTest, CopyTakesTheSharedFieldsOnlyAndRefusesWhatTheEditorCannotSh
   target_record.local_ip = {10, 77, 0, 33};
   target_record.subnet = {255, 255, 0, 0};
   target_record.gateway = {10, 77, 0, 254};
-  target_record.localPort = 4001;
+  target_record.local_port = 4001;
   target_record.dhcp = 1;
   target_record.version = {3, 1};
   target_record.connected = 0;

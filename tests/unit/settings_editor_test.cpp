@@ -10,6 +10,7 @@
 
 #include "fake_diagnostics.h"
 #include "fake_platform.h"
+#include "test_records.h"
 
 namespace lanthorn::testing {
 namespace {
@@ -18,72 +19,73 @@ constexpr char kKeyA[] = "00:1A:2B:3C:4D:5E";
 constexpr char kKeyB[] = "00:1A:2B:3C:4D:5F";
 constexpr char kFillFailed[] = "Invalid parameter's value.";
 
-// Record offsets the tests change.
+// Record offsets the tests break.
 constexpr std::size_t kOpMode = 6;
-constexpr std::size_t kBaudCode = 27;
 constexpr std::size_t kDataBits = 28;
 constexpr std::size_t kParity = 29;
 constexpr std::size_t kStopBits = 30;
 constexpr std::size_t kFlowControl = 31;
-constexpr std::size_t kDhcpEnabled = 42;
-constexpr std::size_t kDnsEnabled = 45;
 
-Bytes WithDomain(Bytes record, const std::string& domain) {
-  std::copy(domain.begin(), domain.end(), record.begin() + 50);
-  return record;
-}
-
-// A discovered board as stored in the table: 82 answer bytes and five zeros.
-Bytes RecordA() {
-  Bytes record = {
-      0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,  // Mac
-      0x02,                                // OpMode: server
-      192,  168,  2,    20,                // LocalIp
-      255,  255,  255,  0,                 // SubnetMask
-      192,  168,  2,    1,                 // Gateway
-      0x27, 0x13,                          // LocalPort 10003
-      10,   0,    0,    4,                 // ServerIp
-      0x1F, 0x93,                          // ServerPort 8083
-      0xFA,                                // BaudCode: 19200
-      8,    2,    1,    1,                 // DataBits, Parity even, StopBits, Xon/Xoff
-      0x0D,                                // PackingChar
-      0x01, 0x2C,                          // PackingSize 300
-      0x9C, 0x40,                          // PackingTime 40000
-      0x00, 0x05,                          // IdleTime 5
-      0,                                   // DebugOff: debug on
-      2,    10,                            // FirmwareVersion 2.10
-      0,    1,    1,    1,                 // Dhcp off, UDP on, connected, DNS on
-      8,    8,    4,    4,                 // DnsServerIp
-  };
-  record.resize(87, 0);
-  return WithDomain(record, "modules.example.net");
+// A discovered server-mode board with DNS.
+TestRecord ModuleA() {
+  TestRecord a;
+  a.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  a.op_mode = 2;
+  a.local_ip = {192, 168, 2, 20};
+  a.subnet = {255, 255, 255, 0};
+  a.gateway = {192, 168, 2, 1};
+  a.local_port = 10003;
+  a.server_ip = {10, 0, 0, 4};
+  a.server_port = 8083;
+  a.baud_code = 0xFA;  // 19200
+  a.data_bits = 8;
+  a.parity = 2;  // even
+  a.stop_bits = 1;
+  a.flow = 1;  // Xon/Xoff
+  a.packing_char = 0x0D;
+  a.packing_size = 300;
+  a.packing_time = 40000;
+  a.idle_time = 5;
+  a.debug_off = 0;
+  a.version = {2, 10};
+  a.dhcp = 0;
+  a.udp_mode = 1;
+  a.connected = 1;
+  a.dns = 1;
+  a.dns_server = {8, 8, 4, 4};
+  a.domain = "modules.example.net";
+  return a;
 }
 
 // Differs from A in every control except the data and stop bits.
-Bytes RecordB() {
-  Bytes record = {
-      0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F,  // Mac
-      0x00,                                // OpMode: client
-      10,   1,    2,    3,                 // LocalIp
-      255,  255,  0,    0,                 // SubnetMask
-      10,   1,    0,    1,                 // Gateway
-      0x01, 0x00,                          // LocalPort 256
-      10,   1,    0,    99,                // ServerIp
-      0xFF, 0xFF,                          // ServerPort 65535
-      0xBB,                                // BaudCode: 230400
-      8,    0,    1,    2,                 // DataBits, Parity none, StopBits, CTS/RTS
-      0xAB,                                // PackingChar
-      0x00, 0x00,                          // PackingSize 0
-      0x00, 0x01,                          // PackingTime 1
-      0xFF, 0xFE,                          // IdleTime 65534
-      1,                                   // DebugOff: debug off
-      1,    5,                             // FirmwareVersion 1.5
-      1,    0,    0,    0,                 // Dhcp on, UDP off, not connected, DNS off
-      0,    0,    0,    0,                 // DnsServerIp
-  };
-  record.resize(87, 0);
-  // 32 characters: no terminating zero in the record.
-  return WithDomain(record, "abcdefghijklmnopqrstuvwxyz012345");
+TestRecord ModuleB() {
+  TestRecord b;
+  b.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F};
+  b.op_mode = 0;  // client
+  b.local_ip = {10, 1, 2, 3};
+  b.subnet = {255, 255, 0, 0};
+  b.gateway = {10, 1, 0, 1};
+  b.local_port = 256;
+  b.server_ip = {10, 1, 0, 99};
+  b.server_port = 65535;
+  b.baud_code = 0xBB;  // 230400
+  b.data_bits = 8;
+  b.parity = 0;
+  b.stop_bits = 1;
+  b.flow = 2;  // CTS/RTS
+  b.packing_char = 0xAB;
+  b.packing_size = 0;
+  b.packing_time = 1;
+  b.idle_time = 65534;
+  b.debug_off = 1;
+  b.version = {1, 5};
+  b.dhcp = 1;
+  b.udp_mode = 0;
+  b.connected = 0;
+  b.dns = 0;
+  b.dns_server = {0, 0, 0, 0};
+  b.domain = "abcdefghijklmnopqrstuvwxyz012345";  // 32 characters: no terminating zero
+  return b;
 }
 
 struct Editor {
@@ -203,7 +205,7 @@ TEST(SettingsEditorTest, SelectionListsCarryTheirDataAndNoneIsSelected) {
 
 TEST(SettingsEditorTest, ClickingABoardShowsEveryField) {
   Editor e;
-  e.state.BoardTable[kKeyA] = RecordA();
+  e.state.BoardTable[kKeyA] = ModuleA().stored();
   e.fields.ListBoards.ClickItem(kKeyA);
 
   const std::vector<std::string> expected = {"2.10",
@@ -236,9 +238,9 @@ TEST(SettingsEditorTest, ClickingABoardShowsEveryField) {
   EXPECT_EQ(e.state.BoardSelected, kTrue);
   EXPECT_EQ(e.state.SelectedBoardKey, kKeyA);
   const auto selected = e.state.SelectedBoard.Encode();
-  EXPECT_TRUE(std::equal(selected.begin(), selected.end(), RecordA().begin()));
+  EXPECT_TRUE(std::equal(selected.begin(), selected.end(), ModuleA().stored().begin()));
 
-  e.state.BoardTable[kKeyB] = RecordB();
+  e.state.BoardTable[kKeyB] = ModuleB().stored();
   e.fields.ListBoards.ClickItem(kKeyB);
   const std::vector<std::string> shown = Shown(e.fields);
   EXPECT_EQ(shown[0], "1.5");
@@ -256,9 +258,9 @@ TEST(SettingsEditorTest, UnknownBaudCodesShowTheFirstSpeed) {
   for (const auto& [code, text] : cases) {
     SCOPED_TRACE(static_cast<int>(code));
     Editor e;
-    Bytes record = RecordA();
-    record[kBaudCode] = code;
-    e.state.BoardTable[kKeyA] = record;
+    TestRecord record = ModuleA();
+    record.baud_code = code;
+    e.state.BoardTable[kKeyA] = record.stored();
     e.editor.ShowBoardSettings(kKeyA);
     EXPECT_EQ(e.fields.cboSpeed2.SelectedText(), text);
     EXPECT_TRUE(e.dialogs.messages.empty());
@@ -272,8 +274,8 @@ TEST(SettingsEditorTest, AFailingStepStopsTheFillThere) {
   std::vector<std::string> shown_b;
   {
     Editor e;
-    e.state.BoardTable[kKeyA] = RecordA();
-    e.state.BoardTable[kKeyB] = RecordB();
+    e.state.BoardTable[kKeyA] = ModuleA().stored();
+    e.state.BoardTable[kKeyB] = ModuleB().stored();
     e.editor.ShowBoardSettings(kKeyA);
     shown_a = Shown(e.fields);
     e.editor.ShowBoardSettings(kKeyB);
@@ -302,9 +304,9 @@ TEST(SettingsEditorTest, AFailingStepStopsTheFillThere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Editor e;
-    Bytes broken = RecordB();
+    Bytes broken = ModuleB().stored();
     for (const auto& [offset, value] : c.changes) broken[offset] = value;
-    e.state.BoardTable[kKeyA] = RecordA();
+    e.state.BoardTable[kKeyA] = ModuleA().stored();
     e.state.BoardTable[kKeyB] = broken;
     e.editor.ShowBoardSettings(kKeyA);
     e.editor.ShowBoardSettings(kKeyB);
@@ -327,7 +329,7 @@ TEST(SettingsEditorTest, AFailingStepStopsTheFillThere) {
 
 TEST(SettingsEditorTest, AMissingKeyKeepsTheSelectedBoardButCountsAsSelected) {
   Editor e;
-  e.state.BoardTable[kKeyA] = RecordA();
+  e.state.BoardTable[kKeyA] = ModuleA().stored();
   e.editor.ShowBoardSettings(kKeyA);
   const BoardConfig before = e.state.SelectedBoard;
   const std::vector<std::string> shown_before = Shown(e.fields);
@@ -370,21 +372,21 @@ TEST(SettingsEditorTest, RulesFollowTheirControlsWhoeverChangesThem) {
   EXPECT_EQ(f.cboParity.SelectedData(), 0);
 
   // By the fill: a DHCP board with DNS and seven data bits, then a static one without DNS.
-  Bytes dhcp_board = RecordA();
-  dhcp_board[kDhcpEnabled] = 1;
-  dhcp_board[kDataBits] = 7;
-  dhcp_board[kParity] = 2;
-  e.state.BoardTable[kKeyA] = dhcp_board;
+  TestRecord dhcp_board = ModuleA();
+  dhcp_board.dhcp = 1;
+  dhcp_board.data_bits = 7;
+  dhcp_board.parity = 2;
+  e.state.BoardTable[kKeyA] = dhcp_board.stored();
   e.editor.ShowBoardSettings(kKeyA);
   EXPECT_EQ(AddressBoxesEnabled(f), kAllOff);
   EXPECT_EQ(DnsControlsEnabled(f), kDnsOn);
   EXPECT_EQ(Texts(f.cboParity), (std::vector<std::string>{"Odd", "Even"}));
   EXPECT_EQ(f.cboParity.SelectedText(), "Even");
 
-  Bytes static_board = RecordB();
-  static_board[kDhcpEnabled] = 0;
-  static_board[kDnsEnabled] = 0;
-  e.state.BoardTable[kKeyB] = static_board;
+  TestRecord static_board = ModuleB();
+  static_board.dhcp = 0;
+  static_board.dns = 0;
+  e.state.BoardTable[kKeyB] = static_board.stored();
   e.editor.ShowBoardSettings(kKeyB);
   EXPECT_EQ(AddressBoxesEnabled(f), kAllOn);
   EXPECT_EQ(DnsControlsEnabled(f), kDnsOff);
@@ -443,10 +445,10 @@ TEST(SettingsEditorTest, KeyFiltersPassOnlyTheirKeys) {
 TEST(SettingsEditorTest, PresetAfterAStaticBoardChecksDhcpModeButKeepsTheOption) {
   Editor e;
   SettingsFields& f = e.fields;
-  Bytes record = RecordA();
-  record[kDataBits] = 7;
-  record[kParity] = 1;
-  e.state.BoardTable[kKeyA] = record;
+  TestRecord record = ModuleA();
+  record.data_bits = 7;
+  record.parity = 1;
+  e.state.BoardTable[kKeyA] = record.stored();
   e.editor.ShowBoardSettings(kKeyA);
   const BoardConfig before = e.state.SelectedBoard;
   const std::vector<std::string> shown_before = Shown(f);

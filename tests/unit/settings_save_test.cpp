@@ -11,6 +11,7 @@
 #include "fake_diagnostics.h"
 #include "fake_platform.h"
 #include "fake_window_services.h"
+#include "test_records.h"
 
 namespace lanthorn::testing {
 namespace {
@@ -27,7 +28,6 @@ constexpr std::size_t kLocalPort = 19;
 constexpr std::size_t kServerIp = 21;
 constexpr std::size_t kBaudCode = 27;
 constexpr std::size_t kDataBits = 28;
-constexpr std::size_t kParity = 29;
 constexpr std::size_t kFlowControl = 31;
 constexpr std::size_t kPackingChar = 32;
 constexpr std::size_t kPackingSize = 33;
@@ -35,46 +35,38 @@ constexpr std::size_t kPackingTime = 35;
 constexpr std::size_t kIdleTime = 37;
 constexpr std::size_t kDebugOff = 39;
 constexpr std::size_t kDhcpEnabled = 42;
-constexpr std::size_t kUdpMode = 43;
 constexpr std::size_t kConnected = 44;
 constexpr std::size_t kDnsEnabled = 45;
 constexpr std::size_t kDnsServerIp = 46;
-constexpr std::size_t kServerDomain = 50;
 
 const std::string kDomain32 = "abcdefghijklmnopqrstuvwxyz012345";
 
-// A discovered static board without DNS, connected, stored as 82 answer bytes + 5 zeros.
-Bytes Discovered() {
-  Bytes record = {
-      0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,  // Mac
-      0x01,                                // OpMode: mixed
-      192,  168,  2,    20,                // LocalIp
-      255,  255,  255,  0,                 // SubnetMask
-      192,  168,  2,    1,                 // Gateway
-      0x27, 0x13,                          // LocalPort 10003
-      10,   0,    0,    4,                 // ServerIp
-      0x1F, 0x93,                          // ServerPort 8083
-      0xF4,                                // BaudCode: 9600
-      8,    2,    1,    2,                 // DataBits, Parity even, StopBits, CTS/RTS
-      0x0D,                                // PackingChar
-      0x01, 0x2C,                          // PackingSize 300
-      0x9C, 0x40,                          // PackingTime 40000
-      0x00, 0x05,                          // IdleTime 5
-      1,                                   // DebugOff
-      2,    10,                            // FirmwareVersion
-      0,    1,    1,    0,                 // Dhcp off, UDP on, connected, DNS off
-      0,    0,    0,    0,                 // DnsServerIp
-  };
-  record.resize(87, 0);
-  return record;
+// A discovered board: on top of TestRecord's defaults (static, mixed mode, connected, no
+// DNS), values whose bytes tell the fields apart.
+TestRecord DiscoveredModule() {
+  TestRecord module;
+  module.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  module.local_ip = {192, 168, 2, 20};
+  module.gateway = {192, 168, 2, 1};
+  module.server_ip = {10, 0, 0, 4};
+  module.baud_code = 0xF4;  // 9600
+  module.parity = 2;        // even
+  module.flow = 2;          // CTS/RTS
+  module.packing_size = 300;
+  module.packing_time = 40000;
+  module.version = {2, 10};
+  module.udp_mode = 1;
+  return module;
 }
 
-Bytes WithDns(Bytes record, const std::string& domain) {
-  record[kDnsEnabled] = 1;
-  const Bytes dns_server = {8, 8, 4, 4};
-  std::copy(dns_server.begin(), dns_server.end(), record.begin() + kDnsServerIp);
-  std::copy(domain.begin(), domain.end(), record.begin() + kServerDomain);
-  return record;
+Bytes Discovered() { return DiscoveredModule().stored(); }
+
+TestRecord DiscoveredWithDns(const std::string& domain) {
+  TestRecord module = DiscoveredModule();
+  module.dns = 1;
+  module.dns_server = {8, 8, 4, 4};
+  module.domain = domain;
+  return module;
 }
 
 // What a save of the unchanged record must send, built by hand: the tag, the record with
@@ -140,8 +132,8 @@ struct Saver {
 };
 
 TEST(SettingsSaveTest, SendsTheShownRecordBackWithTheSaveMarker) {
-  const std::vector<Bytes> records = {Discovered(), WithDns(Discovered(), kDomain32),
-                                      WithDns(Discovered(), "modules.example.net")};
+  const std::vector<Bytes> records = {Discovered(), DiscoveredWithDns(kDomain32).stored(),
+                                      DiscoveredWithDns("modules.example.net").stored()};
   for (const Bytes& record : records) {
     Saver s(record);
     s.fields.Command2.click();
@@ -153,13 +145,13 @@ TEST(SettingsSaveTest, SendsTheShownRecordBackWithTheSaveMarker) {
 }
 
 TEST(SettingsSaveTest, WritesFlagsAndCodesInTheToolsOwnValues) {
-  Bytes record = WithDns(Discovered(), "x");
-  record[kDebugOff] = 7;
-  record[kDhcpEnabled] = 2;
-  record[kUdpMode] = 3;
-  record[kDnsEnabled] = 2;
-  record[kBaudCode] = 0x00;
-  Saver s(record);
+  TestRecord module = DiscoveredWithDns("x");
+  module.debug_off = 7;
+  module.dhcp = 2;
+  module.udp_mode = 3;
+  module.dns = 2;
+  module.baud_code = 0x00;
+  Saver s(module.stored());
   EXPECT_EQ(s.fields.cboSpeed2.SelectedText(), "1200");
   s.save.SaveBoardSettings();
   ASSERT_EQ(s.sent().size(), 1u);
@@ -352,7 +344,7 @@ TEST(SettingsSaveTest, DnsDecidesWhatTheDnsFieldsCarry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Saver s(WithDns(Discovered(), "previous.example"));
+    Saver s(DiscoveredWithDns("previous.example").stored());
     s.fields.ChkDNS.SetValue(c.dns ? 1 : 0);
     s.fields.txt_DNS_ServerIP.SetText(c.dns_server);
     s.fields.txtServer_Domain.SetText(c.domain);
@@ -371,7 +363,7 @@ TEST(SettingsSaveTest, DnsDecidesWhatTheDnsFieldsCarry) {
   }
 
   // A name that does not fit keeps its first 32 bytes in the working copy.
-  Saver s(WithDns(Discovered(), "previous.example"));
+  Saver s(DiscoveredWithDns("previous.example").stored());
   s.fields.txtServer_Domain.SetText(kDomain32 + "6");
   s.save.SaveBoardSettings();
   EXPECT_EQ(
@@ -381,10 +373,10 @@ TEST(SettingsSaveTest, DnsDecidesWhatTheDnsFieldsCarry) {
 
 TEST(SettingsSaveTest, ListsGiveTheirSelectedData) {
   // Seven data bits and no parity stop the fill at the parity; the save takes "Odd".
-  Bytes seven_bits = Discovered();
-  seven_bits[kDataBits] = 7;
-  seven_bits[kParity] = 0;
-  Saver s(seven_bits);
+  TestRecord seven_bits = DiscoveredModule();
+  seven_bits.data_bits = 7;
+  seven_bits.parity = 0;
+  Saver s(seven_bits.stored());
   ASSERT_EQ(s.dialogs.texts(), std::vector<std::string>{"Invalid parameter's value."});
   s.fields.Command2.click();
   ASSERT_EQ(s.sent().size(), 1u);
