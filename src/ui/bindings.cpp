@@ -413,22 +413,27 @@ void BindListView(QTreeWidget* widget, ListView& list, ListViewOptions options) 
         (shown == 0 || widget->topLevelItem(shown - 1)->data(0, Qt::UserRole).toString() ==
                            ToQt(rows[static_cast<std::size_t>(shown - 1)].key));
     if (!only_grown) widget->clear();
+    // A shown row's warning can change: a save may move its module into the PC's networks.
+    auto show_warning = [widget, options](QTreeWidgetItem* item, const std::string& warning) {
+      if (options.row_icons) {
+        item->setIcon(
+            0, widget->style()->standardIcon(warning.empty() ? QStyle::SP_DriveNetIcon
+                                                             : QStyle::SP_MessageBoxWarning));
+      }
+      item->setToolTip(0, ToQt(warning));
+      item->setData(0, Qt::AccessibleDescriptionRole, ToQt(warning));
+    };
+    for (int i = 0; i < widget->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = widget->topLevelItem(i);
+      const std::string& warning = rows[static_cast<std::size_t>(i)].warning;
+      if (item->toolTip(0) != ToQt(warning)) show_warning(item, warning);
+    }
     for (int i = widget->topLevelItemCount(); i < static_cast<int>(rows.size()); ++i) {
       const ListRow& row = rows[static_cast<std::size_t>(i)];
       auto* item = new QTreeWidgetItem(widget);
       item->setText(0, ToQt(row.text));
       item->setData(0, Qt::UserRole, ToQt(row.key));
-      if (row.warning.empty()) {
-        if (options.row_icons) {
-          item->setIcon(0, widget->style()->standardIcon(QStyle::SP_DriveNetIcon));
-        }
-      } else {
-        if (options.row_icons) {
-          item->setIcon(0, widget->style()->standardIcon(QStyle::SP_MessageBoxWarning));
-        }
-        item->setToolTip(0, ToQt(row.warning));
-        item->setData(0, Qt::AccessibleDescriptionRole, ToQt(row.warning));
-      }
+      show_warning(item, row.warning);
     }
     const int selected = list.SelectedRow();
     QTreeWidgetItem* current = selected >= 0 ? widget->topLevelItem(selected) : nullptr;

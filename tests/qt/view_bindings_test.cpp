@@ -68,6 +68,17 @@ TEST(ListViewBindingTest, RowWarningShowsAsIconTooltipAndSpokenDescription) {
   const QImage warned_icon = warned->icon(0).pixmap(16).toImage();
   EXPECT_FALSE(warned_icon.isNull());
   EXPECT_NE(plain_icon, warned_icon);
+
+  // A shown row's warning comes and goes with its module's address.
+  list.SetRowWarning("A", "Out of reach");
+  list.SetRowWarning("B", "");
+  ASSERT_EQ(widget.topLevelItem(0), plain);  // changed in place
+  EXPECT_EQ(plain->toolTip(0), "Out of reach");
+  EXPECT_EQ(plain->data(0, Qt::AccessibleDescriptionRole).toString(), "Out of reach");
+  EXPECT_EQ(plain->icon(0).pixmap(16).toImage(), warned_icon);
+  EXPECT_EQ(warned->toolTip(0), "");
+  EXPECT_EQ(warned->data(0, Qt::AccessibleDescriptionRole).toString(), "");
+  EXPECT_EQ(warned->icon(0).pixmap(16).toImage(), plain_icon);
 }
 
 // The board list reports every click, also on the row that is current already, and each

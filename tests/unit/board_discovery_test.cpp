@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "config/module_reachability.h"
 
 namespace lanthorn::testing {
 namespace {
@@ -181,6 +182,25 @@ TEST_F(BoardDiscoveryTest, RowsOfModulesOutsideEveryNetworkCarryTheWarning_ReadA
   // The flag only warns: the module is listed, shown and saved like any other.
   EXPECT_EQ(RowKeys(), (std::vector<std::string>{a.MacText(), b.MacText(), c.MacText()}));
   EXPECT_EQ(app->boards.BoardTable.size(), 3u);
+}
+
+TEST_F(BoardDiscoveryTest, TheWarningFollowsTheAddressAConfirmedSaveGaveTheModule) {
+  TestRecord outside = a;
+  outside.local_ip = {192, 168, 1, 50};
+  AnswerAt(100, outside);
+  app->configuration.SearchBoards();
+  const auto warning = [this] { return app->configuration.fields.ListBoards.rows().at(0).warning; };
+  ASSERT_EQ(warning(), kUnreachableModule);
+
+  status_windows.close_after = 500;
+  app->configuration.fields.txtIP.SetText("10.77.0.33");
+  app->configuration.fields.Command2.click();  // no answer: the table keeps the old address
+  EXPECT_EQ(warning(), kUnreachableModule);
+
+  fake.loop.ScheduleAfter(200,
+                          [this, bytes = outside.answer("SETC")] { udp().DeliverDatagram(bytes); });
+  app->configuration.fields.Command2.click();
+  EXPECT_EQ(warning(), "");
 }
 
 }  // namespace

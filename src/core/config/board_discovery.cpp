@@ -29,6 +29,7 @@ BoardDiscovery::BoardDiscovery(SettingsFields& fields, BoardState& state, Config
     fields_.Label25.SetVisible(false);
     SearchBoards();
   });
+  state_.board_changed.connect([this](const std::string& key) { UpdateReachability(key); });
 }
 
 void BoardDiscovery::SearchBoards() {
@@ -96,11 +97,9 @@ void BoardDiscovery::BoardAdd(const RecordBuffer& record) {
     const std::string key = MacKeyText(std::span<const std::uint8_t, 6>(record.data(), 6));
     // A key that is present already means a second answer: the first one stays.
     if (!state_.BoardTable.emplace(key, StoredRecordFromAnswer(record)).second) return;
-    const Address local_ip = BoardConfig::Decode(record).LocalIp;
-    const bool reachable = InSomeNetwork(Ipv4Number(local_ip), networks_);
     try {
       fields_.ListBoards.AddRow(state_.NextBoardIndex, key, key,
-                                reachable ? std::string() : kUnreachableModule);
+                                ReachabilityWarning(BoardConfig::Decode(record).LocalIp));
     } catch (const ControlError&) {
       state_.BoardTable.erase(key);  // the list and the table hold the same boards
       return;
@@ -117,6 +116,17 @@ void BoardDiscovery::BoardAdd(const RecordBuffer& record) {
 void BoardDiscovery::ListBoards_FirstRowSelect() {
   editor_.ShowBoardSettings(fields_.ListBoards.rows().at(0).key);
   fields_.ListBoards.SetSelectedRow(0);
+}
+
+std::string BoardDiscovery::ReachabilityWarning(const Address& local_ip) const {
+  return InSomeNetwork(Ipv4Number(local_ip), networks_) ? std::string() : kUnreachableModule;
+}
+
+void BoardDiscovery::UpdateReachability(const std::string& key) {
+  const auto entry = state_.BoardTable.find(key);
+  if (entry == state_.BoardTable.end()) return;
+  fields_.ListBoards.SetRowWarning(key,
+                                   ReachabilityWarning(BoardConfig::Decode(entry->second).LocalIp));
 }
 
 }  // namespace lanthorn

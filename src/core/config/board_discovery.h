@@ -23,7 +23,8 @@ inline constexpr char kSearchNotSent[] = "The search request could not be sent."
 
 // "Search": broadcasts FIND and turns every IMIN answer into a row of the board list and an
 // entry of the board table, showing the first board in the editor. A row whose module has
-// an address outside every network of the PC (as the search found them) carries a warning.
+// an address outside every network of the PC (as the search found them) carries a warning,
+// which follows the board's record when a save or a site batch gives it another address.
 class BoardDiscovery : private DiscoveryListener {
  public:
   // `delay` is the main window's Dly; `editor` shows the first board found; `transport`
@@ -44,6 +45,9 @@ class BoardDiscovery : private DiscoveryListener {
   void OnDiscoveryEnded(bool) override {}
   void OnAnswersLost() override { ReportLosses(); }
   void ReportLosses();
+  // The row's warning, empty when `local_ip` is in one of the PC's networks.
+  std::string ReachabilityWarning(const Address& local_ip) const;
+  void UpdateReachability(const std::string& key);
 
   SettingsFields& fields_;
   BoardState& state_;

@@ -142,6 +142,12 @@ void ListView::AddRow(int position, const std::string& key, const std::string& t
   changed.notify();
 }
 
+void ListView::SetRowWarning(const std::string& key, const std::string& warning) {
+  for (ListRow& row : rows_) {
+    if (row.key == key && Assign(row.warning, warning)) changed.notify();
+  }
+}
+
 void ListView::clear() {
   rows_.clear();
   selected_row_ = -1;

@@ -216,6 +216,8 @@ class ListView : public Control {
   // Inserts at the 1-based position; throws ControlError when it is past the end + 1.
   void AddRow(int position, const std::string& key, const std::string& text,
               const std::string& warning = {});
+  // Nothing happens when no row has the key.
+  void SetRowWarning(const std::string& key, const std::string& warning);
   void clear();
   int SelectedRow() const { return selected_row_; }
   void SetSelectedRow(int index);
