@@ -90,7 +90,8 @@ int Apply(const std::vector<std::string>& arguments, Platform& platform, Console
     BatchOver over;
     SettingsBatch batch(channel, platform.event_loop, over, kSaveResultInterval);
     batch.Start(targets);
-    while (batch.busy()) platform.event_loop.WaitForEvents();
+    RunUntilDone(
+        platform, console, [&batch] { return batch.busy(); }, [&batch] { batch.Cancel(); });
     for (auto& [mac, result] : results) {
       const SettingsBatchRow* row = batch.Find(mac);
       if (row == nullptr) continue;

@@ -90,4 +90,19 @@ int RunCli(const std::vector<std::string>& arguments, Platform& platform, Consol
   }
 }
 
+void RunUntilDone(Platform& platform, Console& console, const std::function<bool()>& busy,
+                  const std::function<void()>& cancel) {
+  const bool stoppable = console.watch_stop_signals && console.stop_requested;
+  if (stoppable) console.watch_stop_signals();
+  bool cancelled = false;
+  while (busy()) {
+    if (stoppable && !cancelled && console.stop_requested()) {
+      cancelled = true;
+      cancel();
+      continue;
+    }
+    platform.event_loop.WaitForEvents();
+  }
+}
+
 }  // namespace lanthorn::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,12 @@ int Apply(const std::vector<std::string>& arguments, Platform& platform, Console
 int Relay(const std::vector<std::string>& arguments, Platform& platform, Console& console);
 int Scan(const std::vector<std::string>& arguments, Platform& platform, Console& console);
 int ListenWifi(const std::vector<std::string>& arguments, Platform& platform, Console& console);
+
+// Handles events while `busy` holds. A stop (SIGINT, SIGTERM, where the system gives a way
+// to catch them) calls `cancel` once, and the work then ends as cancelled work does, so that
+// every module still gets its result line.
+void RunUntilDone(Platform& platform, Console& console, const std::function<bool()>& busy,
+                  const std::function<void()>& cancel);
 
 // The table format: one line per row, columns padded to their widest cell.
 std::string TableText(const std::vector<std::vector<std::string>>& rows);

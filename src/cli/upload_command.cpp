@@ -167,7 +167,8 @@ int Upload(const std::vector<std::string>& arguments, Platform& platform, Consol
       targets.push_back({row->record, AddressText(row->record.LocalIp), route});
     }
     batch.Start(targets, [&platform, file] { return platform.files.Open(file); });
-    while (batch.busy()) platform.event_loop.WaitForEvents();
+    RunUntilDone(
+        platform, console, [&batch] { return batch.busy(); }, [&batch] { batch.Cancel(); });
     for (const FirmwareBatchRow& row : batch.rows()) {
       results.emplace_back(MacKeyText(row.target.record.Mac), row.result);
       failed = failed || row.state != BatchRowState::kSucceeded;

@@ -180,6 +180,26 @@ TEST(CliUpload, ModulesSharingAnAddressAreRefusedAndTheRestStillGo) {
   EXPECT_EQ(run.other_connections, 1);
 }
 
+TEST(CliUpload, AStopCancelsTheSendsAndEveryModuleStillGetsItsLine) {
+  UploadRun run({}, false);
+  int watches = 0;
+  bool stopped = false;
+  run.console.watch_stop_signals = [&watches] { ++watches; };
+  run.console.stop_requested = [&stopped] { return stopped; };
+  run.fakes.files.put("fw.bin", Bytes(30 * 1024, 0x5A));  // 30 chunks: 15 s at the pace
+  // The module takes the connection; the stop comes while the stream runs.
+  run.fakes.sockets.OnConnect([&run](testing::FakeSocket& socket) {
+    if (socket.remotePort() == 1470)
+      run.fakes.loop.ScheduleAfter(10, [&socket] { socket.CompleteConnect(); });
+  });
+  run.fakes.loop.ScheduleAt(3000, [&stopped] { stopped = true; });
+
+  EXPECT_EQ(run.Run({"upload", "fw.bin", run.module.MacText(), "--yes"}), kExitFailed);
+  EXPECT_EQ(run.out.str(), run.module.MacText() + " Cancelled\n");
+  EXPECT_EQ(watches, 1);
+  EXPECT_LT(run.fakes.loop.now(), 3100);  // it did not wait for the stream to end
+}
+
 // `relay` on the fakes: a serial device, the settings store's COM mapping, and a stop that
 // comes when the test says.
 struct RelayRun {
