@@ -6,7 +6,8 @@
 #   scripts/test.sh [--sanitize] [CTEST_ARG...]
 #
 # --sanitize builds into build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer
-# (LANTHORN_SANITIZE) and runs the suites there. LANTHORN_BUILD_DIR, LANTHORN_BUILD_TYPE,
+# (LANTHORN_SANITIZE) and runs the suites there; the benches, which no suite runs, are left
+# to the ordinary build. LANTHORN_BUILD_DIR, LANTHORN_BUILD_TYPE,
 # LANTHORN_CMAKE_OPTIONS and LANTHORN_JOBS are passed on to scripts/build.sh; CTEST_ARGs go
 # to ctest, e.g. "-L unit" for the unit tests alone.
 set -euo pipefail
@@ -14,7 +15,7 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--sanitize" ]; then
   shift
   export LANTHORN_BUILD_DIR="${LANTHORN_BUILD_DIR:-build-sanitize}"
-  export LANTHORN_CMAKE_OPTIONS="${LANTHORN_CMAKE_OPTIONS:-} -DLANTHORN_SANITIZE=ON"
+  export LANTHORN_CMAKE_OPTIONS="${LANTHORN_CMAKE_OPTIONS:-} -DLANTHORN_SANITIZE=ON -DLANTHORN_BUILD_BENCH=OFF"
 fi
 build_dir="${LANTHORN_BUILD_DIR:-build}"
 scripts/timed.sh "$build_dir: dependencies" scripts/install-deps.sh
