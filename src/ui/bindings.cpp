@@ -23,6 +23,9 @@
 #include <QTreeWidget>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace lanthorn::ui {
 
@@ -397,7 +400,9 @@ void BindListView(QTreeWidget* widget, ListView& list, ListViewOptions options) 
   widget->setRootIsDecorated(false);
   widget->setSelectionMode(QAbstractItemView::SingleSelection);
   auto applying = std::make_shared<bool>(false);
-  Mirror(widget, list, [widget, &list, applying, options] {
+  // The warning each shown row carries, so that a change costs no text conversion per row.
+  auto shown_warnings = std::make_shared<std::vector<std::string>>();
+  Mirror(widget, list, [widget, &list, applying, shown_warnings, options] {
     *applying = true;
     QStringList headings;
     for (const std::string& heading : list.columns()) headings << ToQt(heading);
@@ -412,28 +417,37 @@ void BindListView(QTreeWidget* widget, ListView& list, ListViewOptions options) 
         shown <= static_cast<int>(rows.size()) &&
         (shown == 0 || widget->topLevelItem(shown - 1)->data(0, Qt::UserRole).toString() ==
                            ToQt(rows[static_cast<std::size_t>(shown - 1)].key));
-    if (!only_grown) widget->clear();
-    // A shown row's warning can change: a save may move its module into the PC's networks.
-    auto show_warning = [widget, options](QTreeWidgetItem* item, const std::string& warning) {
+    if (!only_grown) {
+      widget->clear();
+      shown_warnings->clear();
+    }
+    // A row without a warning carries no tooltip or description at all: each one set costs
+    // a model update, which a search of a thousand modules feels.
+    auto show_warning = [widget, options](QTreeWidgetItem* item, const std::string& warning,
+                                          bool had_warning) {
       if (options.row_icons) {
         item->setIcon(
             0, widget->style()->standardIcon(warning.empty() ? QStyle::SP_DriveNetIcon
                                                              : QStyle::SP_MessageBoxWarning));
       }
-      item->setToolTip(0, ToQt(warning));
-      item->setData(0, Qt::AccessibleDescriptionRole, ToQt(warning));
+      if (warning.empty() && !had_warning) return;
+      const QVariant text = warning.empty() ? QVariant() : QVariant(ToQt(warning));
+      item->setData(0, Qt::ToolTipRole, text);
+      item->setData(0, Qt::AccessibleDescriptionRole, text);
     };
-    for (int i = 0; i < widget->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = widget->topLevelItem(i);
-      const std::string& warning = rows[static_cast<std::size_t>(i)].warning;
-      if (item->toolTip(0) != ToQt(warning)) show_warning(item, warning);
+    // A shown row's warning can change: a save may move its module into the PC's networks.
+    for (std::size_t i = 0; i < shown_warnings->size(); ++i) {
+      if ((*shown_warnings)[i] == rows[i].warning) continue;
+      show_warning(widget->topLevelItem(static_cast<int>(i)), rows[i].warning,
+                   !(*shown_warnings)[i].empty());
+      (*shown_warnings)[i] = rows[i].warning;
     }
-    for (int i = widget->topLevelItemCount(); i < static_cast<int>(rows.size()); ++i) {
-      const ListRow& row = rows[static_cast<std::size_t>(i)];
+    for (std::size_t i = shown_warnings->size(); i < rows.size(); ++i) {
       auto* item = new QTreeWidgetItem(widget);
-      item->setText(0, ToQt(row.text));
-      item->setData(0, Qt::UserRole, ToQt(row.key));
-      show_warning(item, row.warning);
+      item->setText(0, ToQt(rows[i].text));
+      item->setData(0, Qt::UserRole, ToQt(rows[i].key));
+      show_warning(item, rows[i].warning, false);
+      shown_warnings->push_back(rows[i].warning);
     }
     const int selected = list.SelectedRow();
     QTreeWidgetItem* current = selected >= 0 ? widget->topLevelItem(selected) : nullptr;

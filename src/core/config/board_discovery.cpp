@@ -98,6 +98,7 @@ void BoardDiscovery::BoardAdd(const RecordBuffer& record) {
     // A key that is present already means a second answer: the first one stays.
     if (!state_.BoardTable.emplace(key, StoredRecordFromAnswer(record)).second) return;
     try {
+      // Marked as it is added: marking it afterwards would draw the row twice.
       fields_.ListBoards.AddRow(state_.NextBoardIndex, key, key,
                                 ReachabilityWarning(BoardConfig::Decode(record).LocalIp));
     } catch (const ControlError&) {

@@ -47,6 +47,8 @@ class BoardDiscovery : private DiscoveryListener {
   void ReportLosses();
   // The row's warning, empty when `local_ip` is in one of the PC's networks.
   std::string ReachabilityWarning(const Address& local_ip) const;
+  // Marks the board's row again from its stored record. For a board just found the mark is
+  // right already, and nothing is redrawn.
   void UpdateReachability(const std::string& key);
 
   SettingsFields& fields_;

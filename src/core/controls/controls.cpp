@@ -1,5 +1,7 @@
 #include "controls/controls.h"
 
+#include <algorithm>
+
 namespace lanthorn {
 
 namespace {
@@ -143,9 +145,10 @@ void ListView::AddRow(int position, const std::string& key, const std::string& t
 }
 
 void ListView::SetRowWarning(const std::string& key, const std::string& warning) {
-  for (ListRow& row : rows_) {
-    if (row.key == key && Assign(row.warning, warning)) changed.notify();
-  }
+  // From the end: a row is most often marked just after it was added.
+  const auto row =
+      std::find_if(rows_.rbegin(), rows_.rend(), [&key](const ListRow& r) { return r.key == key; });
+  if (row != rows_.rend() && Assign(row->warning, warning)) changed.notify();
 }
 
 void ListView::clear() {
