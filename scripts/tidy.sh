@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Static checks of src/ and tools/ against a configured build's compile_commands.json:
 # clang-tidy-14 with .clang-tidy (bugprone-*, performance-*, the naming rule), then clazy
-# for Qt's traps in src/qt, src/ui and tools/boardsim. The build must have been built (the
+# for Qt's traps in src/qt_core, src/qt_widgets, src/view and tools/boardsim. The build must have been built (the
 # Qt targets' moc files). Each tool prints its wall time.
 #
 #   scripts/tidy.sh [FILE...]
@@ -35,7 +35,7 @@ scripts/timed.sh "tidy: clang-tidy" "${each_file[@]}" clang-tidy-14 -p "$build_d
 
 # clazy's default level plus connections without a context object; Qt's own headers and the
 # moc output are not ours to fix.
-mapfile -t qt_files < <(printf '%s\n' "${files[@]}" | grep -E '^(src/qt|src/ui|tools/boardsim)/')
+mapfile -t qt_files < <(printf '%s\n' "${files[@]}" | grep -E '^(src/qt_core|src/qt_widgets|src/view|tools/boardsim)/')
 if [ "${#qt_files[@]}" -gt 0 ]; then
   printf '%s\0' "${qt_files[@]}" >"$list"
   export CLAZY_IGNORE_DIRS='.*(/usr/include|_autogen).*'

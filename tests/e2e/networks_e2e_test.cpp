@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "config/module_reachability.h"
 #include "e2e_support.h"
+#include "protocol/module_reachability.h"
 
 namespace lanthorn::testing {
 namespace {

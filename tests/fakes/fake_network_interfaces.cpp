@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "common/address_text.h"
+#include "protocol/address_text.h"
 
 namespace lanthorn::testing {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/address_text.h"
+#include "protocol/address_text.h"
 
 namespace lanthorn::testing {
 

@@ -1,4 +1,4 @@
-#include "config/board_config.h"
+#include "protocol/board_config.h"
 
 #include <gtest/gtest.h>
 

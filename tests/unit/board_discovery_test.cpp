@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "config/module_reachability.h"
+#include "protocol/module_reachability.h"
 
 namespace lanthorn::testing {
 namespace {

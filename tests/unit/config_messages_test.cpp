@@ -1,4 +1,4 @@
-#include "config/config_messages.h"
+#include "protocol/config_messages.h"
 
 #include <gtest/gtest.h>
 

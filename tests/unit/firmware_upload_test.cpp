@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "config/config_messages.h"
 #include "fake_network_interfaces.h"
 #include "fake_platform.h"
 #include "fake_status_window.h"
 #include "fake_window_services.h"
+#include "protocol/config_messages.h"
 #include "test_records.h"
 
 namespace lanthorn::testing {

@@ -1,4 +1,4 @@
-#include "config/module_reachability.h"
+#include "protocol/module_reachability.h"
 
 #include <gtest/gtest.h>
 

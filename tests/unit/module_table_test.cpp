@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config/module_reachability.h"
 #include "fake_network_interfaces.h"
+#include "protocol/module_reachability.h"
 #include "test_records.h"
 
 namespace lanthorn {

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "common/address_text.h"
+#include "common/address_input.h"
+#include "protocol/address_text.h"
 
 namespace lanthorn::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "config/board_config.h"
+#include "protocol/board_config.h"
 
 namespace lanthorn {
 
