@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -201,6 +202,36 @@ TEST_F(SerialBridgeOnPtyTest, TenMiBEachWayArriveByteExact) {
   EXPECT_TRUE(at_device == up) << "client to device bytes differ";
   EXPECT_EQ(at_client.size(), down.size());
   EXPECT_TRUE(at_client == down) << "device to client bytes differ";
+}
+
+// The bridge takes 1024 characters per read, but a burst larger than that is read in one
+// go: every piece is taken before the event loop turns again, not one piece per turn.
+TEST_F(SerialBridgeOnPtyTest, ABurstLargerThanOneReadIsTakenInOnePass) {
+  QtSerialPort port;
+  port.SetDevicePath(pty.path);
+  port.SetReceiveBufferSize(1024);
+  port.SetLineSettings("19200,N,8,1");
+  port.SetReceiveThreshold(1);
+  std::vector<std::size_t> reads;
+  SerialPortHandlers handlers;
+  handlers.receive = [&] { reads.push_back(port.read(1024).size()); };
+  port.SetHandlers(handlers);
+  port.open();
+  // Within the terminal's own 4 KiB, and wholly arrived before the port looks.
+  const Bytes burst = RandomBytes(4000, 7);
+  ASSERT_TRUE(WriteAll(pty.master, burst));
+  const int probe = ::open(pty.path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(probe, 0);
+  // Without running the event loop, which would let the port read early.
+  int arrived = 0;
+  for (int tries = 0; tries < 500 && arrived < 4000; ++tries) {
+    if (::ioctl(probe, FIONREAD, &arrived) != 0) break;
+    if (arrived < 4000) ::usleep(2000);
+  }
+  ::close(probe);
+  ASSERT_EQ(arrived, 4000);
+  ASSERT_TRUE(WaitUntil([&] { return !reads.empty(); }));
+  EXPECT_EQ(reads, (std::vector<std::size_t>{1024, 1024, 1024, 928}));
 }
 
 TEST_F(SerialBridgeOnPtyTest, SecondClientIsRefusedAndTheFirstGoesOn) {

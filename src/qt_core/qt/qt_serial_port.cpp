@@ -12,6 +12,9 @@ namespace lanthorn {
 
 namespace {
 
+// The most handed to the receive handler before the event loop gets a turn.
+constexpr qint64 kMostDeliveredAtOnce = 256 * 1024;
+
 QSerialPort::Parity ParityOf(char parity) {
   switch (parity) {
     case 'E':
@@ -238,12 +241,28 @@ void QtSerialPort::write(const Bytes& data) {
 }
 
 void QtSerialPort::DeliverReceived() {
-  // Bytes that come in while the handler runs get no readyRead of their own.
-  while (port_.isOpen() && receive_threshold_ > 0 && port_.bytesAvailable() >= receive_threshold_) {
+  // The readyRead that our own pull below raises: the loop that pulled goes on.
+  if (pulling_) return;
+  QPointer<QtSerialPort> self(this);
+  // Qt holds at most the receive buffer's size and reads the device again only on its
+  // next pass through the event loop. While the handler keeps taking bytes, what the device
+  // holds beyond that is pulled in here, so a fast line is read until it is empty, not a
+  // buffer per pass. The budget lets sockets and timers run when the line never pauses.
+  qint64 budget = kMostDeliveredAtOnce;
+  while (port_.isOpen() && receive_threshold_ > 0 && budget > 0) {
+    if (port_.bytesAvailable() < receive_threshold_) {
+      pulling_ = true;
+      port_.waitForReadyRead(0);
+      if (self.isNull()) return;
+      pulling_ = false;
+      if (!port_.isOpen() || port_.bytesAvailable() < receive_threshold_) return;
+    }
     const qint64 waiting = port_.bytesAvailable();
-    QPointer<QtSerialPort> self(this);
     CallHandler(path_, "Receive", handlers_.receive);
-    if (self.isNull() || !port_.isOpen() || port_.bytesAvailable() >= waiting) return;
+    if (self.isNull() || !port_.isOpen()) return;
+    const qint64 taken = waiting - port_.bytesAvailable();
+    if (taken <= 0) return;
+    budget -= taken;
   }
 }
 

@@ -69,6 +69,7 @@ class QtSerialPort : public QObject, public SerialPort {
   std::optional<std::string> modem_line_problem_;
   int call_depth_ = 0;
   bool lost_pending_ = false;
+  bool pulling_ = false;
 };
 
 // Makes QtSerialPorts.
