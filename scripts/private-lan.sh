@@ -1,19 +1,40 @@
 #!/usr/bin/env bash
-# Runs a command inside a private network namespace: loopback plus one virtual Ethernet
-# pair, 10.77.0.1/24 on lan0 and the default route through it. Broadcasts to
-# 255.255.255.255 are real there but have nowhere to go beyond this machine.
-# --second-segment adds a second pair, 10.78.0.1/24 on lan1: a PC with two network cards.
-# --fleet moves lan0peer into a namespace of its own, the far side of the cable where the
-# modules live, which lasts as long as COMMAND. Inside such a LAN, --far-side runs a command
-# (boardsim) there, first giving lan0peer each module address named (10.77.0.2 to .254).
-# --two-interfaces gives the PC two interfaces on one network instead (wired and WiFi on
-# one office LAN): lan0 10.77.0.1/24 and lan2 10.77.0.2/24, whose peers a bridge, br0,
-# joins on the far side; --far-side then puts the module addresses (10.77.0.3 to .254) on
-# br0.
-#
-#   scripts/private-lan.sh [--second-segment] [--fleet | --two-interfaces] COMMAND [ARG...]
-#   scripts/private-lan.sh --far-side [--address 10.77.0.N]... COMMAND [ARG...]
+# Runs a command inside a private network namespace, the test LAN where the program's
+# broadcasts and scans cannot leave this machine; the help below says how. Installed as
+# lanthorn-private-lan, whose manual page is made from that help.
 set -euo pipefail
+
+help() {
+  local name="${0##*/}"
+  cat <<EOF
+Usage: $name [--second-segment] [--fleet | --two-interfaces] COMMAND [ARG...]
+       $name --far-side [--address 10.77.0.N]... COMMAND [ARG...]
+Runs COMMAND inside a private network namespace: loopback plus one virtual Ethernet
+pair, 10.77.0.1/24 on lan0 and the default route through it. Broadcasts to
+255.255.255.255 are real there but have nowhere to go beyond this machine. COMMAND
+sees LANTHORN_PRIVATE_LAN=ready, which the programs that broadcast check. Without root,
+a user namespace maps the caller to root inside.
+
+Options:
+  --second-segment     Adds a second pair, 10.78.0.1/24 on lan1: a PC with two network
+                       cards.
+  --fleet              Moves lan0peer into a namespace of its own, the far side of the
+                       cable where the modules live, which lasts as long as COMMAND.
+  --two-interfaces     Gives the PC two interfaces on one network instead (wired and
+                       WiFi on one office LAN): lan0 10.77.0.1/24 and lan2 10.77.0.2/24,
+                       whose peers a bridge, br0, joins on the far side.
+  --far-side           Inside a LAN made with --fleet or --two-interfaces, runs COMMAND
+                       (boardsim) on the far side, first giving lan0peer (br0 with
+                       --two-interfaces) each module address named.
+  --address 10.77.0.N  A module address for --far-side, 10.77.0.2 to .254 (10.77.0.3 to
+                       .254 with --two-interfaces); repeatable.
+  -h, --help           Prints this help and exits.
+EOF
+}
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+  help
+  exit 0
+fi
 
 # --- A fleet: lan0peer on the far side, in a namespace of its own ---
 

@@ -1,33 +1,18 @@
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QIcon>
-#include <QStandardPaths>
 #include <cstdio>
 #include <optional>
 
 #include "app/main_window.h"
 #include "ui/configurator.h"
 #include "ui/display_check.h"
+#include "window_help.h"
 
 namespace {
 
-constexpr char kApplicationName[] = "Lanthorn Configurator";
-constexpr char kOrganizationName[] = "Lanthorn";
-constexpr char kApplicationId[] = "org.lanthorn.Configurator";
-
-constexpr char kDescription[] =
-    "Finds the network modules of monitoring devices on the local network, shows their\n"
-    "settings and writes changed settings back.";
-constexpr char kDesktopNote[] =
-    "It opens a window, so it needs a desktop session (on Linux: DISPLAY or WAYLAND_DISPLAY\n"
-    "set). It takes no other arguments.";
-constexpr char kSettingsNote[] = "Settings are kept in INI files in:\n  ";
-
-void SetApplicationNames() {
-  QCoreApplication::setApplicationName(kApplicationName);
-  QCoreApplication::setOrganizationName(kOrganizationName);
+void SetProgramNames() {
+  lanthorn::SetApplicationNames();
   QCoreApplication::setApplicationVersion(QString::fromStdString(lanthorn::ProgramVersionText()));
 }
 
@@ -40,20 +25,11 @@ void Print(std::FILE* stream, const QString& text) {
 // needed. Returns the exit status when the program should end here.
 std::optional<int> HandleCommandLine(int argc, char* argv[]) {
   QCoreApplication arguments_only(argc, argv);
-  SetApplicationNames();
+  SetProgramNames();
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(kDescription);
-  // Our own help option: the built-in one also brings --help-all, which lists Qt's options.
-  const QCommandLineOption help({"h", "help"}, "Print this help and exit.");
-  const QCommandLineOption version("version", "Print the version and exit.");
-  parser.addOption(help);
-  parser.addOption(version);
-
-  const QString settings_directory =
-      QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
-  const QString usage =
-      parser.helpText() + '\n' + kDesktopNote + "\n\n" + kSettingsNote + settings_directory + '\n';
+  lanthorn::WindowCommandLine command_line;
+  QCommandLineParser& parser = command_line.parser;
+  const QString usage = command_line.Usage();
 
   if (!parser.parse(QCoreApplication::arguments())) {
     Print(stderr, "lanthorn: " + parser.errorText() + "\n\n" + usage);
@@ -64,11 +40,11 @@ std::optional<int> HandleCommandLine(int argc, char* argv[]) {
                       "'\n\n" + usage);
     return 2;
   }
-  if (parser.isSet(help)) {
+  if (parser.isSet(command_line.help)) {
     Print(stdout, usage);
     return 0;
   }
-  if (parser.isSet(version)) {
+  if (parser.isSet(command_line.version)) {
     Print(stdout, QString("lanthorn %1\n").arg(QCoreApplication::applicationVersion()));
     return 0;
   }
@@ -86,14 +62,14 @@ int main(int argc, char* argv[]) {
   }
 
   QApplication application(argc, argv);
-  SetApplicationNames();
-  QGuiApplication::setDesktopFileName(kApplicationId);
+  SetProgramNames();
+  QGuiApplication::setDesktopFileName(lanthorn::kApplicationId);
   // The installed theme icon first; the built-in copies when running from the build tree.
   QIcon fallback;
   for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-    fallback.addFile(QString(":/icons/%1x%1/apps/%2.png").arg(size).arg(kApplicationId));
+    fallback.addFile(QString(":/icons/%1x%1/apps/%2.png").arg(size).arg(lanthorn::kApplicationId));
   }
-  QApplication::setWindowIcon(QIcon::fromTheme(kApplicationId, fallback));
+  QApplication::setWindowIcon(QIcon::fromTheme(lanthorn::kApplicationId, fallback));
 
   lanthorn::ui::Configurator configurator;
   configurator.start();
