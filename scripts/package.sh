@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian packages lanthorn, lanthorn-cli and lanthorn-boardsim into build-package/
-# (or $LANTHORN_PACKAGE_BUILD_DIR), checks the desktop entry and metainfo, lists what each
-# package holds and runs the programs from an unpacked copy, without a display.
+# (or $LANTHORN_PACKAGE_BUILD_DIR) with Debian's build flags, checks the desktop entry and
+# metainfo, lists what each package holds, has lintian check them (any error or warning
+# fails) and runs the programs from an unpacked copy, without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-scripts/install-deps.sh dpkg-dev desktop-file-utils appstream
+scripts/install-deps.sh dpkg-dev desktop-file-utils appstream lintian
 
 build_dir="${LANTHORN_PACKAGE_BUILD_DIR:-build-package}"
 app_id=org.lanthorn.Configurator
@@ -15,11 +16,18 @@ desktop-file-validate "data/$app_id.desktop"
 appstreamcli validate --no-net "data/$app_id.metainfo.xml"
 
 # LANTHORN_BUILD_TYPE and LANTHORN_CMAKE_OPTIONS as scripts/build.sh takes them (a compiler
-# launcher, say); a Release build unless told.
+# launcher, say); a Release build unless told. The compiler and linker flags are Debian's
+# for packages, with every hardening feature (fortified functions, stack protector, read-only
+# relocations bound at start); given on each run, as CMake reads CXXFLAGS and LDFLAGS from
+# the environment only when it first configures a directory.
 read -r -a options <<< "${LANTHORN_CMAKE_OPTIONS:-}"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${LANTHORN_BUILD_TYPE:-Release}" \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DLANTHORN_BUILD_TESTS=OFF -DLANTHORN_BUILD_BENCH=OFF "${options[@]}" >/dev/null
-cmake --build "$build_dir" -j2 --target lanthorn lanthorn-cli boardsim
+cmake --build "$build_dir" -j2 --target lanthorn lanthorn-cli boardsim boardsim-man-page \
+  lanthorn-private-lan-man-page debian-changelog
 rm -f "$build_dir"/*.deb
 (cd "$build_dir" && cpack -G DEB)
 
@@ -57,6 +65,12 @@ case "$(dpkg-deb -f "$cli_deb" Depends)" in
   *) fail "$cli_deb does not depend on the Qt libraries it links" ;;
 esac
 
+# Debian's own checks, as the archive would run them; the info tags are shown, not fatal.
+echo
+echo "== lintian"
+lintian --fail-on error,warning --display-info "$app_deb" "$cli_deb" "$sim_deb" ||
+  fail "lintian found errors or warnings"
+
 # Dependencies resolve against the configured archives (a simulation: nothing is installed).
 apt-get install --simulate "./$app_deb" "./$cli_deb" "./$sim_deb" >/dev/null ||
   fail "the packages' dependencies do not resolve"
@@ -69,6 +83,7 @@ dpkg-deb -x "$sim_deb" "$unpacked"
 
 expected=(
   usr/bin/lanthorn
+  usr/share/man/man1/lanthorn.1.gz
   "usr/share/applications/$app_id.desktop"
   "usr/share/metainfo/$app_id.metainfo.xml"
   "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
@@ -77,8 +92,13 @@ expected=(
   usr/share/bash-completion/completions/lanthorn-cli
   "usr/lib/systemd/system/lanthorn-relay@.service"
   usr/bin/boardsim
+  usr/share/man/man1/boardsim.1.gz
   usr/bin/lanthorn-private-lan
+  usr/share/man/man1/lanthorn-private-lan.1.gz
 )
+for package in lanthorn lanthorn-cli lanthorn-boardsim; do
+  expected+=("usr/share/doc/$package/copyright" "usr/share/doc/$package/changelog.gz")
+done
 for size in 16 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
