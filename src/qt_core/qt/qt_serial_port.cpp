@@ -13,7 +13,7 @@ namespace lanthorn {
 namespace {
 
 // The most handed to the receive handler before the event loop gets a turn.
-constexpr qint64 kMostDeliveredAtOnce = 256 * 1024;
+constexpr qint64 kMostDeliveredAtOnce = qint64{256} * 1024;
 
 QSerialPort::Parity ParityOf(char parity) {
   switch (parity) {
